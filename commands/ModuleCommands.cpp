@@ -1,0 +1,52 @@
+#include "ModuleCommands.h"
+
+#include <cstdint>
+
+namespace ModuleCommands {
+
+namespace {
+constexpr int kModuleRateCount = 8;
+constexpr std::int64_t kLargestPin = 2147483647;
+} // namespace
+
+std::u16string probe() {
+    return u"AT";
+}
+
+std::u16string setName(std::u16string_view name) {
+    return u"AT+NAME" + std::u16string(name);
+}
+
+bool isLineSafeName(std::u16string_view name) {
+    for (char16_t unit : name) {
+        if (unit > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+std::u16string setPin(std::u16string_view pin) {
+    return u"AT+PIN" + std::u16string(pin);
+}
+
+bool isValidPin(std::u16string_view pin) {
+    if (pin.empty())
+        return false;
+    std::int64_t value = 0;
+    for (char16_t unit : pin) {
+        if (unit < u'0' || unit > u'9')
+            return false;
+        value = value * 10 + (unit - u'0');
+        if (value > kLargestPin)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::u16string> setBaudRate(int position) {
+    if (position < 0 || position >= kModuleRateCount)
+        return std::nullopt;
+    return u"AT+BAUD" + std::u16string(1, static_cast<char16_t>(u'1' + position));
+}
+
+} // namespace ModuleCommands

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "EComPort.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The rates the port knows, in the order the baud-rate picker lists them.
+// brCustom runs the line at customBaudRate().
+enum class TBaudRate {
+    brCustom,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000,
+};
+
+// Bits per second of a rate; brCustom has none of its own (returns 0).
+int baudRateValue(TBaudRate rate);
+// "Custom", "110", ... "256000".
+std::string baudRateName(TBaudRate rate);
+
+// The line settings the port applies. Data bits, parity, stop bits and flow
+// control are fixed: 8N1, raw, no flow control of any kind, DTR and RTS off.
+struct TComSettings {
+    TBaudRate baudRate = TBaudRate::br9600;
+    int customBaudRate = 9600;
+    std::size_t inputQueueSize = 1024;
+    std::size_t outputQueueSize = 1024;
+    // A write may take at most writeTotalConstant + writeTotalMultiplier * bytes.
+    std::chrono::milliseconds writeTotalConstant{1000};
+    std::chrono::milliseconds writeTotalMultiplier{100};
+};
+
+class SerialDevice;
+
+// A serial port with a watch thread.
+//
+// Every event handler runs on the user-interface thread. The watch thread hands
+// each event over through the poster the application injects (a non-blocking
+// "run this on the UI thread soon") and then waits until the handler has run or
+// the port is closing. Closing therefore never waits on the UI thread, and once
+// setConnected(false) has returned no handler of the old connection runs.
+//
+// Every failure raises EComPort with the operation's text and the OS error number.
+class TComPort {
+public:
+    using Task = std::function<void()>;
+    using Poster = std::function<void(Task)>;
+
+    TComPort();
+    ~TComPort(); // closes the port; never throws
+    TComPort(const TComPort&) = delete;
+    TComPort& operator=(const TComPort&) = delete;
+
+    // The UI-thread poster. Without one, events run on the watch thread itself
+    // (only useful in tests of the core alone).
+    void setPoster(Poster poster);
+
+    // "COM1" at start. A name without '/' names a device under /dev/.
+    const std::string& port() const { return m_port; }
+    // Same name: nothing. While open: close, take the name, open again (so the
+    // probe in OnAfterOpen is written again); a failed reopen leaves it closed.
+    void setPort(const std::string& name);
+
+    TBaudRate baudRate() const { return m_settings.baudRate; }
+    // While open the line settings are applied at once ("SetCommState function failed").
+    void setBaudRate(TBaudRate rate);
+
+    const TComSettings& settings() const { return m_settings; }
+    // For tests (shorter write time-outs) and for the pickers; applied at next open.
+    void setSettings(const TComSettings& settings);
+
+    bool connected() const;
+    // true: open if closed; false: close if open. See open()/close().
+    void setConnected(bool connected);
+    void open();
+    // Always releases the device and marks the port closed, even when the device is
+    // gone; an error met on the way out is raised after that.
+    void close();
+
+    // Writes the text's bytes (textToLineBytes) within the write time-out; a write
+    // that cannot finish in time raises "WriteFile function failed". Returns bytes written.
+    int writeStr(std::u16string_view text);
+    // Reads up to count waiting bytes without waiting for more (lineBytesToText).
+    std::u16string readStr(int count);
+    // Bytes waiting in the input queue ("ClearCommError function failed").
+    int inputCount();
+
+    // Raised on the UI thread at the end of a successful open, after the watch
+    // thread runs. An exception from it leaves the port open and propagates out of open().
+    std::function<void()> onAfterOpen;
+    // Raised on the UI thread after every close (also after a close forced by a
+    // receive failure).
+    std::function<void()> onAfterClose;
+    // Raised on the UI thread when bytes are waiting; count > 0 always.
+    std::function<void(int count)> onRxChar;
+    // A receive-path failure (the device gone, a read error) closes the port and the
+    // EComPort is thrown out of the task the poster runs, on the UI thread, after
+    // onAfterClose; the application's error handling shows it.
+
+private:
+    struct Watch;
+    std::string m_port = "COM1";
+    TComSettings m_settings;
+    Poster m_poster;
+    std::unique_ptr<SerialDevice> m_device;
+    std::unique_ptr<Watch> m_watch;
+};

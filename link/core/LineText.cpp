@@ -1,0 +1,17 @@
+#include "LineText.h"
+
+std::string textToLineBytes(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char16_t unit : text)
+        bytes.push_back(static_cast<char>(static_cast<unsigned char>(unit & 0xFFu)));
+    return bytes;
+}
+
+std::u16string lineBytesToText(std::string_view bytes) {
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (char byte : bytes)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(byte)));
+    return text;
+}

@@ -1,0 +1,67 @@
+#include "ModuleCommands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PinCase {
+    std::u16string pin;
+    bool accepted;
+};
+
+class PinCheck : public ::testing::TestWithParam<PinCase> {};
+
+TEST_P(PinCheck, AcceptsOnlyPlainDigitsWithinInt32AndSendsThemAsTyped) {
+    const PinCase& c = GetParam();
+    EXPECT_EQ(ModuleCommands::isValidPin(c.pin), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(ModuleCommands::setPin(c.pin), u"AT+PIN" + c.pin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PinCheck,
+    ::testing::Values(PinCase{u"BTPIN", false}, PinCase{u"", false}, PinCase{u"0000", true},
+                      PinCase{u"1234", true}, PinCase{u"2147483647", true},
+                      PinCase{u"2147483648", false}, PinCase{u"12345678901", false},
+                      PinCase{u"00000000002147483647", true}, PinCase{u" 1", false},
+                      PinCase{u"1 ", false}, PinCase{u"+1", false}, PinCase{u"-1", false},
+                      PinCase{u"$1F", false}, PinCase{u"0x1F", false}, PinCase{u"12a4", false},
+                      PinCase{u"\u0663\u0664", false}, // Arabic-Indic digits
+                      PinCase{u"\uFF11\uFF12", false}  // full-width digits
+                      ));
+
+TEST(NameCommand, IsTheNameUnchangedAfterThePrefix) {
+    EXPECT_EQ(ModuleCommands::setName(u"BTNAME"), u"AT+NAMEBTNAME");
+    EXPECT_EQ(ModuleCommands::setName(u""), u"AT+NAME");
+    EXPECT_EQ(ModuleCommands::setName(u" my name \r"), u"AT+NAME my name \r");
+}
+
+TEST(NameCheck, AcceptsEveryCharacterThatFitsInOneByte) {
+    std::u16string allLatin1;
+    for (char16_t c = 0; c <= 0xFF; ++c)
+        allLatin1.push_back(c);
+    EXPECT_TRUE(ModuleCommands::isLineSafeName(allLatin1));
+    EXPECT_TRUE(ModuleCommands::isLineSafeName(u""));
+    EXPECT_TRUE(ModuleCommands::isLineSafeName(u"K\u00E4se"));
+    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"\u0141odz"));   // beyond U+00FF
+    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"ab\u0100"));    // first one beyond
+    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"x\U0001F600")); // surrogate pair
+}
+
+TEST(BaudCommand, CodeIsPositionPlusOneForTheEightModuleRates) {
+    for (int position = 0; position < 8; ++position) {
+        const auto text = ModuleCommands::setBaudRate(position);
+        ASSERT_TRUE(text.has_value()) << position;
+        EXPECT_EQ(*text, u"AT+BAUD" + std::u16string(1, char16_t(u'1' + position)));
+    }
+    EXPECT_EQ(ModuleCommands::setBaudRate(3), u"AT+BAUD4");
+    EXPECT_FALSE(ModuleCommands::setBaudRate(-1).has_value());
+    EXPECT_FALSE(ModuleCommands::setBaudRate(8).has_value());
+}
+
+TEST(ProbeCommand, IsTwoCharactersWithoutTerminator) {
+    EXPECT_EQ(ModuleCommands::probe(), u"AT");
+}
+
+} // namespace
