@@ -18,6 +18,3 @@ std::vector<std::string> listSerialPorts(const PortListSources& sources = {});
 
 // The runtime folder where a virtual port registers itself: /run/user/<uid>/serial.
 std::string userSerialRuntimeDir();
-
-// A port name without '/' names a device under /dev/ ("COM1" -> "/dev/COM1").
-std::string devicePathForPortName(const std::string& name);
