@@ -3,8 +3,10 @@
 #include "EComPort.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The rates the port knows, in the order the baud-rate picker lists them.
@@ -46,6 +48,7 @@ struct TComSettings {
 };
 
 class SerialDevice;
+struct DeviceEvent;
 
 // A serial port with a watch thread.
 //
@@ -62,7 +65,7 @@ public:
     using Poster = std::function<void(Task)>;
 
     TComPort();
-    ~TComPort(); // closes the port; never throws
+    ~TComPort(); // closes the port; never throws and raises no handler
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
 
@@ -114,9 +117,23 @@ public:
 
 private:
     struct Watch;
+    int lineBaudRate() const;
+    std::size_t handleWatchEvent(const DeviceEvent& event);
+    int waitingAfterHangUp();
+    // Stops the watch, discards the driver's queues and closes the device; the port
+    // is closed afterwards whatever fails. Returns the first failure.
+    std::optional<EComPort> releaseDevice();
+
     std::string m_port = "COM1";
     TComSettings m_settings;
     Poster m_poster;
     std::unique_ptr<SerialDevice> m_device;
     std::unique_ptr<Watch> m_watch;
+    // A byte a hang-up check read that no handler has taken yet.
+    std::string m_heldInput;
+    // Counts opens, so a failure met inside a handler knows whether that handler
+    // already closed (or closed and reopened) the port.
+    std::uint64_t m_connection = 0;
+    // Bytes handed out by readStr, so a receive event knows what its handler left.
+    std::size_t m_bytesRead = 0;
 };

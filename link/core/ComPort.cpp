@@ -1,0 +1,258 @@
+#include "ComPort.h"
+
+#include "ComWatch.h"
+#include "LineText.h"
+#include "SerialDevice.h"
+
+#include <array>
+
+namespace {
+constexpr const char* openFailed = "Unable to open com port";
+constexpr const char* queuesFailed = "SetupComm function failed";
+constexpr const char* lineSettingsFailed = "SetCommState function failed";
+constexpr const char* timeoutsFailed = "SetCommTimeouts failed";
+constexpr const char* writeFailed = "WriteFile function failed";
+constexpr const char* readFailed = "ReadFile function failed";
+constexpr const char* queryFailed = "ClearCommError function failed";
+constexpr const char* purgeFailed = "PurgeComm function failed";
+
+struct RateEntry {
+    TBaudRate rate;
+    int value;
+    const char* name;
+};
+constexpr std::array<RateEntry, 16> rateTable{{
+    {TBaudRate::brCustom, 0, "Custom"},
+    {TBaudRate::br110, 110, "110"},
+    {TBaudRate::br300, 300, "300"},
+    {TBaudRate::br600, 600, "600"},
+    {TBaudRate::br1200, 1200, "1200"},
+    {TBaudRate::br2400, 2400, "2400"},
+    {TBaudRate::br4800, 4800, "4800"},
+    {TBaudRate::br9600, 9600, "9600"},
+    {TBaudRate::br14400, 14400, "14400"},
+    {TBaudRate::br19200, 19200, "19200"},
+    {TBaudRate::br38400, 38400, "38400"},
+    {TBaudRate::br56000, 56000, "56000"},
+    {TBaudRate::br57600, 57600, "57600"},
+    {TBaudRate::br115200, 115200, "115200"},
+    {TBaudRate::br128000, 128000, "128000"},
+    {TBaudRate::br256000, 256000, "256000"},
+}};
+
+const RateEntry& rateEntry(TBaudRate rate) {
+    for (const RateEntry& entry : rateTable)
+        if (entry.rate == rate)
+            return entry;
+    return rateTable.front();
+}
+
+void throwIfFailed(const DeviceStatus& status, const char* operation) {
+    if (!status.ok)
+        throw EComPort(operation, status.osError);
+}
+} // namespace
+
+int baudRateValue(TBaudRate rate) {
+    return rateEntry(rate).value;
+}
+std::string baudRateName(TBaudRate rate) {
+    return rateEntry(rate).name;
+}
+
+struct TComPort::Watch : ComWatch {
+    using ComWatch::ComWatch;
+};
+
+TComPort::TComPort() = default;
+
+TComPort::~TComPort() {
+    // The owner is going away, so its handlers are not raised, and there is no one
+    // left to report a failure of the close to.
+    releaseDevice();
+}
+
+void TComPort::setPoster(Poster poster) {
+    m_poster = std::move(poster);
+}
+
+void TComPort::setPort(const std::string& name) {
+    if (name == m_port)
+        return;
+    m_port = name;
+    if (!connected())
+        return;
+    close();
+    open();
+}
+
+void TComPort::setBaudRate(TBaudRate rate) {
+    if (rate == m_settings.baudRate)
+        return;
+    m_settings.baudRate = rate;
+    if (m_device)
+        throwIfFailed(m_device->applyLineSettings(lineBaudRate()), lineSettingsFailed);
+}
+
+void TComPort::setSettings(const TComSettings& settings) {
+    m_settings = settings;
+}
+
+bool TComPort::connected() const {
+    return m_device != nullptr;
+}
+
+void TComPort::setConnected(bool connected) {
+    if (connected)
+        open();
+    else
+        close();
+}
+
+void TComPort::open() {
+    if (m_device)
+        return;
+    std::unique_ptr<SerialDevice> device = createSerialDevice();
+    throwIfFailed(device->open(serialDevicePath(m_port)), openFailed);
+
+    const auto setUp = [&device](const DeviceStatus& status, const char* operation) {
+        if (status.ok)
+            return;
+        device->close();
+        throw EComPort(operation, status.osError);
+    };
+    setUp(device->setupQueues(m_settings.inputQueueSize, m_settings.outputQueueSize), queuesFailed);
+    setUp(device->applyLineSettings(lineBaudRate()), lineSettingsFailed);
+    setUp(device->applyTimeouts(), timeoutsFailed);
+
+    m_device = std::move(device);
+    ++m_connection;
+    m_heldInput.clear();
+    m_watch = std::make_unique<Watch>(
+        *m_device, m_poster, [this](const DeviceEvent& event) { return handleWatchEvent(event); });
+    if (onAfterOpen)
+        onAfterOpen();
+}
+
+void TComPort::close() {
+    if (!m_device)
+        return;
+    const std::optional<EComPort> failure = releaseDevice();
+    if (onAfterClose)
+        onAfterClose();
+    if (failure)
+        throw *failure;
+}
+
+std::optional<EComPort> TComPort::releaseDevice() {
+    if (!m_device)
+        return std::nullopt;
+    // Closed from here on, also for a handler that looks while the watch stops.
+    const std::unique_ptr<SerialDevice> device = std::move(m_device);
+    const std::unique_ptr<Watch> watch = std::move(m_watch);
+    m_heldInput.clear();
+
+    std::optional<EComPort> failure;
+    if (const DeviceStatus status = device->purge(); !status.ok)
+        failure.emplace(purgeFailed, status.osError);
+    watch->stop();
+    // Bytes that came in while the watch stopped go too, and nothing is left queued
+    // for output that would hold up the close. A failure here is the one above.
+    device->purge();
+    device->close();
+    return failure;
+}
+
+int TComPort::writeStr(std::u16string_view text) {
+    if (!m_device)
+        throw EComPort(writeFailed, 0);
+    const std::string bytes = textToLineBytes(text);
+    if (bytes.empty())
+        return 0;
+    const auto limit = m_settings.writeTotalConstant +
+                       m_settings.writeTotalMultiplier * static_cast<long long>(bytes.size());
+    std::size_t written = 0;
+    throwIfFailed(m_device->write(bytes, std::chrono::steady_clock::now() + limit, written),
+                  writeFailed);
+    return static_cast<int>(written);
+}
+
+std::u16string TComPort::readStr(int count) {
+    if (!m_device)
+        throw EComPort(readFailed, 0);
+    if (count <= 0)
+        return {};
+    const auto wanted = static_cast<std::size_t>(count);
+    std::string bytes = m_heldInput.substr(0, wanted);
+    m_heldInput.erase(0, bytes.size());
+    const std::size_t held = bytes.size();
+    bytes.resize(wanted);
+    std::size_t got = 0;
+    if (held < wanted)
+        throwIfFailed(m_device->read(bytes.data() + held, wanted - held, got), readFailed);
+    bytes.resize(held + got);
+    m_bytesRead += bytes.size();
+    return lineBytesToText(bytes);
+}
+
+int TComPort::inputCount() {
+    if (!m_device)
+        throw EComPort(queryFailed, 0);
+    int count = 0;
+    throwIfFailed(m_device->bytesWaiting(count), queryFailed);
+    return count + static_cast<int>(m_heldInput.size());
+}
+
+int TComPort::lineBaudRate() const {
+    if (m_settings.baudRate == TBaudRate::brCustom)
+        return m_settings.customBaudRate;
+    return baudRateValue(m_settings.baudRate);
+}
+
+std::size_t TComPort::handleWatchEvent(const DeviceEvent& event) {
+    const std::uint64_t connection = m_connection;
+    try {
+        if (event.kind == DeviceEvent::Kind::Failed)
+            throw EComPort(readFailed, event.osError);
+        const int count =
+            event.kind == DeviceEvent::Kind::HungUp ? waitingAfterHangUp() : inputCount();
+        if (count <= 0)
+            return 0;
+        const std::size_t readBefore = m_bytesRead;
+        if (onRxChar)
+            onRxChar(count);
+        if (!m_device || connection != m_connection ||
+            m_bytesRead - readBefore >= static_cast<std::size_t>(count))
+            return 0;
+        int waiting = 0;
+        return m_device->bytesWaiting(waiting).ok ? static_cast<std::size_t>(waiting) : 0;
+    } catch (const EComPort&) {
+        // A receive path that fails would leave a link that looks connected but is
+        // dead: close it, say so, and let the poster's caller show the error.
+        if (m_device && connection == m_connection) {
+            releaseDevice();
+            if (onAfterClose)
+                onAfterClose();
+        }
+        throw;
+    }
+}
+
+int TComPort::waitingAfterHangUp() {
+    // The device reports a hang-up: take what it still holds, so that the next
+    // hang-up finds it empty and its read failure ends the connection, instead of
+    // offering the same unread bytes again and again.
+    bool tookAny = false;
+    for (;;) {
+        char buffer[256];
+        std::size_t got = 0;
+        const DeviceStatus status = m_device->read(buffer, sizeof buffer, got);
+        m_heldInput.append(buffer, got);
+        tookAny = tookAny || got > 0;
+        if (!status.ok && !tookAny)
+            throw EComPort(readFailed, status.osError);
+        if (!status.ok || got < sizeof buffer)
+            break;
+    }
+    return static_cast<int>(m_heldInput.size());
+}

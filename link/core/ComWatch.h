@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SerialDevice.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// The watch thread of one open connection.
+//
+// It waits for the device's events and hands each one to the user-interface thread
+// through the poster, then waits until that task has run or the connection is
+// closing. A task that runs after stop() does nothing, so nothing of a closed
+// connection reaches its handlers, and stop() never waits on the user-interface
+// thread: the watch thread only ever waits for "task done or closing".
+class ComWatch {
+public:
+    using Task = std::function<void()>;
+    using Poster = std::function<void(Task)>;
+    // Runs on the user-interface thread for each event of a current connection.
+    // Returns how many waiting bytes the handlers were told of but left unread.
+    using EventHandler = std::function<std::size_t(const DeviceEvent&)>;
+
+    // Starts the thread. Without a poster the handler runs on the watch thread.
+    ComWatch(SerialDevice& device, Poster poster, EventHandler handler);
+    ~ComWatch(); // stops
+    ComWatch(const ComWatch&) = delete;
+    ComWatch& operator=(const ComWatch&) = delete;
+
+    // Ends the connection's hand-over and the thread. Safe from inside a handler,
+    // also one running on the watch thread itself.
+    void stop();
+
+private:
+    struct Handover;
+    static void run(std::shared_ptr<Handover> handover, SerialDevice* device, Poster poster,
+                    EventHandler handler);
+
+    SerialDevice& m_device;
+    std::shared_ptr<Handover> m_handover;
+    std::thread m_thread;
+};

@@ -1,0 +1,226 @@
+// The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
+// rate is set exactly, which is why <termios.h> is not included here.
+#include "LineSettings.h"
+#include "SerialDevice.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+DeviceStatus lastError() {
+    return DeviceStatus::failure(errno);
+}
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+class PosixSerialDevice final : public SerialDevice {
+public:
+    ~PosixSerialDevice() override { close(); }
+
+    DeviceStatus open(const std::string& path) override {
+        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            return lastError();
+        // flock keeps out every other program that asks (as serial tools do);
+        // TIOCEXCL refuses any further open of the tty by anyone but root.
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(m_fd, TIOCEXCL) != 0)
+            return failOpen();
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0)
+            return failOpen();
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus setupQueues(std::size_t inputSize, std::size_t outputSize) override {
+        // Linux has no call that sizes a driver's queues: the tty layer's buffers are
+        // its own. What is left is to refuse the sizes a driver would refuse.
+        const auto valid = [](std::size_t size) { return size > 0 && size <= INT_MAX; };
+        if (!valid(inputSize) || !valid(outputSize))
+            return DeviceStatus::failure(EINVAL);
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus applyLineSettings(int baudRate) override {
+        if (baudRate <= 0)
+            return DeviceStatus::failure(EINVAL);
+        termios2 current{};
+        if (::ioctl(m_fd, TCGETS2, &current) != 0)
+            return lastError();
+        const termios2 line = rawLineSettings(current, static_cast<unsigned>(baudRate));
+        if (::ioctl(m_fd, TCSETS2, &line) != 0)
+            return lastError();
+        return holdModemLinesOff();
+    }
+
+    DeviceStatus applyTimeouts() override {
+        termios2 line{};
+        if (::ioctl(m_fd, TCGETS2, &line) != 0)
+            return lastError();
+        line.c_cc[VMIN] = 0;
+        line.c_cc[VTIME] = 0;
+        if (::ioctl(m_fd, TCSETS2, &line) != 0)
+            return lastError();
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus write(std::string_view bytes, std::chrono::steady_clock::time_point deadline,
+                       std::size_t& written) override {
+        written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(m_fd, bytes.data() + written, bytes.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return lastError();
+            const DeviceStatus room = waitForRoom(deadline);
+            if (!room.ok)
+                return room;
+        }
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus bytesWaiting(int& count) override {
+        count = 0;
+        if (::ioctl(m_fd, FIONREAD, &count) != 0)
+            return lastError();
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus read(char* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(m_fd, buffer + got, size - got);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN)
+                return lastError();
+            // With VMIN = VTIME = 0 a hung-up tty reads as empty, just like one with
+            // nothing waiting; only poll tells them apart.
+            if (got == 0 && hungUp())
+                return DeviceStatus::failure(EIO);
+            break;
+        }
+        return DeviceStatus::success();
+    }
+
+    DeviceStatus purge() override {
+        if (::ioctl(m_fd, TCFLSH, TCIOFLUSH) != 0)
+            return lastError();
+        return DeviceStatus::success();
+    }
+
+    DeviceEvent waitForEvent(bool watchReceive,
+                             std::optional<std::chrono::milliseconds> timeout) override {
+        using Kind = DeviceEvent::Kind;
+        // POLLHUP and POLLERR are reported even when not asked for.
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0},
+                         {m_fd, static_cast<short>(watchReceive ? POLLIN : 0), 0}};
+        const int timeoutMs = timeout ? static_cast<int>(timeout->count()) : -1;
+        for (;;) {
+            const int n = ::poll(fds, 2, timeoutMs);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return {Kind::Failed, errno};
+            if (n == 0)
+                return {Kind::TimedOut, 0};
+            if (fds[0].revents != 0)
+                return {Kind::Woken, 0};
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return {Kind::HungUp, 0};
+            return {Kind::Received, 0};
+        }
+    }
+
+    void wake() override {
+        const std::uint64_t one = 1;
+        // Can only fail when the counter is about to overflow, and then it is set anyway.
+        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    }
+
+    void close() override {
+        // Linux releases the descriptor even when close() reports an error, so there
+        // is nothing to retry or report; the flock goes with it.
+        if (m_wakeFd >= 0)
+            ::close(m_wakeFd);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_wakeFd = -1;
+        m_fd = -1;
+    }
+
+private:
+    DeviceStatus failOpen() {
+        const DeviceStatus status = lastError();
+        close();
+        return status;
+    }
+
+    DeviceStatus holdModemLinesOff() {
+        const int lines = TIOCM_DTR | TIOCM_RTS;
+        if (::ioctl(m_fd, TIOCMBIC, &lines) == 0)
+            return DeviceStatus::success();
+        // Pseudo-terminals, USB gadget serial and rfcomm have no modem lines.
+        if (errno == ENOTTY || errno == EINVAL)
+            return DeviceStatus::success();
+        return lastError();
+    }
+
+    DeviceStatus waitForRoom(std::chrono::steady_clock::time_point deadline) {
+        pollfd fd{m_fd, POLLOUT, 0};
+        for (;;) {
+            const int n = ::poll(&fd, 1, millisecondsUntil(deadline));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return lastError();
+            if (n == 0)
+                return DeviceStatus::failure(ETIMEDOUT);
+            // A hang-up also wakes this; the next write() then reports its error.
+            return DeviceStatus::success();
+        }
+    }
+
+    bool hungUp() const {
+        pollfd fd{m_fd, 0, 0};
+        return ::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    }
+
+    int m_fd = -1;
+    int m_wakeFd = -1;
+};
+
+} // namespace
+
+std::unique_ptr<SerialDevice> createSerialDevice() {
+    return std::make_unique<PosixSerialDevice>();
+}
+
+std::string serialDevicePath(const std::string& portName) {
+    if (portName.find('/') != std::string::npos)
+        return portName;
+    return "/dev/" + portName;
+}
