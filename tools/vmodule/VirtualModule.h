@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,15 +15,35 @@
 // (no terminator is sent), answers "OK" to "AT", "OKsetname" to "AT+NAME...",
 // "OKsetPIN" to "AT+PIN..." and "OK<rate>" to "AT+BAUDn", and after a baud command
 // runs at the new rate: while the host's line rate (read from the pseudo-terminal)
-// differs from its own, what it sends is unintelligible.
+// differs from its own, what it sends is unintelligible and what it receives gets
+// no answer.
+//
+// The module never holds the slave open itself, so it can tell whether the host has
+// the port open. Bytes sent while the host has it closed are lost, as on a real line.
 class VirtualModule {
 public:
+    // What the module saw or did, reported on the module's own thread.
+    struct Event {
+        enum class Kind { HostOpened, HostClosed, Command, Reply };
+        Kind kind;
+        std::string bytes;      // Command: as received; Reply: as the module meant it
+        bool understood = true; // Command: false when it came at a rate not the module's
+        int hostRate = 0;
+        int moduleRate = 0;
+    };
+
     struct Options {
-        // Non-empty: registers <runtime dir>/serial/<linkName> -> device, removed on exit.
+        // Non-empty: registers <runtimeDir>/<linkName> -> device, removed on exit.
+        // One plain name: empty, "/", "." and ".." are refused (std::invalid_argument).
         std::string linkName;
+        std::string runtimeDir; // empty: userSerialRuntimeDir()
         std::chrono::milliseconds quietGap{40};
         int moduleBaudRate = 9600;
         bool answerCommands = true; // false: receive and record only
+        // Non-zero: replies go out in pieces of this many bytes, `replyPause` apart.
+        std::size_t replyPieceSize = 0;
+        std::chrono::milliseconds replyPause{50};
+        std::function<void(const Event&)> onEvent; // keep it short; don't call back in
     };
 
     VirtualModule(); // default options
@@ -41,7 +62,9 @@ public:
     bool waitForReceived(std::string_view expected, std::chrono::milliseconds timeout) const;
     bool waitForCommandCount(std::size_t count, std::chrono::milliseconds timeout) const;
 
-    void send(std::string_view bytes); // raw bytes to the host, now
+    // Raw bytes to the host, now (misframed at a wrong host rate). Waits while the
+    // host's input is full, up to a few seconds. Throws std::logic_error after hangUp.
+    void send(std::string_view bytes);
     void sendInPieces(std::string_view bytes, std::size_t pieceSize,
                       std::chrono::milliseconds pause);
     // Sends bytes continuously (pattern repeated) until stopStream or totalBytes (0 = endless).
@@ -49,10 +72,12 @@ public:
     void stopStream();
     std::size_t streamedBytes() const;
 
-    void hangUp(); // a simulated unplug: the master closes, the device is gone
+    // A simulated unplug: the master closes and the link goes. The host's writes then
+    // fail with EIO and its reads see end of file.
+    void hangUp();
     bool hostHasOpen() const; // the host holds the slave open
     bool waitForHostOpen(bool open, std::chrono::milliseconds timeout) const;
-    int hostBaudRate() const; // the rate the host has set on the line
+    int hostBaudRate() const; // the rate the host has set on the line; 0 after hangUp
     int moduleBaudRate() const;
 
 private:

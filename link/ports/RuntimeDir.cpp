@@ -1,0 +1,7 @@
+#include "PortList.h"
+
+#include <unistd.h>
+
+std::string userSerialRuntimeDir() {
+    return "/run/user/" + std::to_string(getuid()) + "/serial";
+}

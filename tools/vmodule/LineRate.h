@@ -1,0 +1,13 @@
+#pragma once
+
+// The line rate of a terminal, read and set exactly through termios2, so that rates
+// without a Bxxx constant (14400, 56000, ...) come out as they are. On a
+// pseudo-terminal master these act on the slave's settings, which is where the host
+// sets its rate. Kept apart because <asm/termbits.h> and <termios.h> can't meet in
+// one file.
+
+// The output rate in baud, or -1 when the descriptor has no terminal settings.
+int lineRate(int fd);
+
+// Sets input and output rate to `baud` exactly; false (errno set) on failure.
+bool setLineRate(int fd, int baud);

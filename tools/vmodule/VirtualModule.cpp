@@ -1,0 +1,503 @@
+#include "VirtualModule.h"
+
+#include "LineRate.h"
+#include "ModuleProtocol.h"
+#include "PortList.h"
+#include "RuntimeLink.h"
+#include "Wakeup.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr auto kSendTimeout = std::chrono::seconds(5);
+constexpr std::size_t kStreamChunk = 4096;
+// A closed port is looked at again this often: rarely when inotify reports opens (in
+// case one is missed), often when it can't.
+constexpr int kClosedRecheckWithInotifyMs = 250;
+constexpr int kClosedRecheckMs = 20;
+constexpr int kStreamIdleMs = 20;
+
+[[noreturn]] void throwErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+int waitOn(pollfd* fds, nfds_t count, int timeoutMs) {
+    int result;
+    do {
+        result = poll(fds, count, timeoutMs);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+int millisecondsUntil(Clock::time_point when) {
+    const auto left = std::chrono::ceil<milliseconds>(when - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, left));
+}
+
+// Opens the pair with close-on-exec from the start, so a child started meanwhile by
+// another thread can't inherit the slave and make the port look open forever.
+// The slave is set raw at the module's rate and closed again.
+std::pair<int, std::string> openPseudoTerminal(int baudRate) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        throwErrno("posix_openpt");
+    }
+    char name[128];
+    bool ready =
+        grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0;
+    const int slave = ready ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios settings{};
+    ready = slave >= 0 && tcgetattr(slave, &settings) == 0;
+    if (ready) {
+        cfmakeraw(&settings);
+        ready = tcsetattr(slave, TCSANOW, &settings) == 0 && setLineRate(slave, baudRate) &&
+                fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) == 0;
+    }
+    const int error = errno;
+    if (slave >= 0) {
+        close(slave);
+    }
+    if (!ready) {
+        close(master);
+        errno = error;
+        throwErrno("Cannot set up a pseudo-terminal");
+    }
+    return {master, name};
+}
+
+} // namespace
+
+struct VirtualModule::Impl {
+    explicit Impl(Options o);
+    ~Impl();
+
+    bool hostHasOpen() const;
+    int hostRate() const { return m_master < 0 ? 0 : std::max(0, lineRate(m_master)); }
+    // The bytes as the host will read them at its current rate.
+    std::string onLine(std::string_view bytes) const;
+    // Writes unless the host has the port closed; stops early when the host closes,
+    // the module stops, `cancel` is signalled or the deadline passes. Returns the
+    // number of bytes written.
+    std::size_t writeLine(std::string_view line, const Wakeup* cancel,
+                          std::optional<Clock::time_point> deadline);
+    void send(std::string_view bytes);
+    void readLoop();
+    std::string readAvailable();
+    void finishCommand(std::string command, bool understood);
+    void streamLoop(const std::string& pattern, std::size_t totalBytes);
+    void stopStream();
+    void shutDown();
+    // moduleRate 0: the module's rate now.
+    void emit(Event::Kind kind, std::string bytes = {}, bool understood = true,
+              int moduleRate = 0) const;
+
+    Options m_options;
+    int m_master = -1;
+    std::string m_device;
+    RuntimeLink m_link;
+    int m_inotify = -1;
+    bool m_hungUp = false;
+    std::atomic<int> m_moduleRate;
+    Wakeup m_stop;
+    std::mutex m_writeMutex; // one writer at a time, so pieces don't interleave
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::string m_received;
+    std::vector<std::string> m_commands;
+
+    std::mutex m_streamControl;
+    Wakeup m_streamStop;
+    std::thread m_streamThread;
+    std::atomic<std::size_t> m_streamed{0};
+
+    std::thread m_reader;
+};
+
+VirtualModule::Impl::Impl(Options o)
+    : m_options(std::move(o)), m_moduleRate(m_options.moduleBaudRate) {
+    if (m_options.moduleBaudRate <= 0) {
+        throw std::invalid_argument("The module's baud rate must be positive");
+    }
+    if (!m_options.linkName.empty() && !RuntimeLink::isValidName(m_options.linkName)) {
+        throw std::invalid_argument("Invalid link name: \"" + m_options.linkName + "\"");
+    }
+    std::tie(m_master, m_device) = openPseudoTerminal(m_options.moduleBaudRate);
+    try {
+        if (!m_options.linkName.empty()) {
+            const std::string folder =
+                m_options.runtimeDir.empty() ? userSerialRuntimeDir() : m_options.runtimeDir;
+            m_link = RuntimeLink(folder, m_options.linkName, m_device);
+        }
+        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_inotify >= 0 &&
+            inotify_add_watch(m_inotify, m_device.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+            close(m_inotify);
+            m_inotify = -1;
+        }
+        m_reader = std::thread([this] { readLoop(); });
+    } catch (...) {
+        if (m_inotify >= 0) {
+            close(m_inotify);
+        }
+        close(m_master);
+        throw;
+    }
+}
+
+VirtualModule::Impl::~Impl() {
+    stopStream();
+    shutDown();
+}
+
+void VirtualModule::Impl::shutDown() {
+    m_stop.signal();
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+    std::lock_guard lock(m_writeMutex);
+    if (m_master >= 0) {
+        close(m_master);
+        m_master = -1;
+    }
+    if (m_inotify >= 0) {
+        close(m_inotify);
+        m_inotify = -1;
+    }
+}
+
+bool VirtualModule::Impl::hostHasOpen() const {
+    if (m_master < 0) {
+        return false;
+    }
+    // The master reports a hang-up exactly while no one holds the slave open.
+    pollfd state{m_master, 0, 0};
+    return waitOn(&state, 1, 0) >= 0 && (state.revents & POLLHUP) == 0;
+}
+
+std::string VirtualModule::Impl::onLine(std::string_view bytes) const {
+    if (hostRate() == m_moduleRate.load()) {
+        return std::string(bytes);
+    }
+    return ModuleProtocol::misframed(bytes);
+}
+
+std::size_t VirtualModule::Impl::writeLine(std::string_view line, const Wakeup* cancel,
+                                           std::optional<Clock::time_point> deadline) {
+    std::lock_guard lock(m_writeMutex);
+    // Written now, the bytes would wait in the terminal and reach the host's next open;
+    // on a real line no one would receive them.
+    if (!hostHasOpen()) {
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(m_master, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
+            break; // the host has closed meanwhile: the rest is lost
+        }
+        if (deadline && Clock::now() >= *deadline) {
+            break;
+        }
+        pollfd fds[3] = {{m_master, POLLOUT, 0},
+                         {m_stop.fd(), POLLIN, 0},
+                         {cancel ? cancel->fd() : -1, POLLIN, 0}};
+        if (waitOn(fds, 3, deadline ? millisecondsUntil(*deadline) : -1) < 0 ||
+            fds[1].revents != 0 || fds[2].revents != 0 ||
+            (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+            break;
+        }
+    }
+    return done;
+}
+
+void VirtualModule::Impl::send(std::string_view bytes) {
+    if (m_hungUp) {
+        throw std::logic_error("The virtual module has hung up");
+    }
+    const std::size_t written = writeLine(onLine(bytes), nullptr, Clock::now() + kSendTimeout);
+    if (written < bytes.size() && hostHasOpen()) {
+        throw std::runtime_error("The host took only " + std::to_string(written) + " of " +
+                                 std::to_string(bytes.size()) + " bytes");
+    }
+}
+
+std::string VirtualModule::Impl::readAvailable() {
+    std::string chunk;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            chunk.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // EAGAIN: all read. EIO: the host has closed the slave.
+            return chunk;
+        }
+    }
+}
+
+void VirtualModule::Impl::readLoop() {
+    bool hostOpen = false;
+    std::string pending;
+    bool misheard = false;
+    Clock::time_point lastByte{};
+    for (;;) {
+        const bool open = hostHasOpen();
+        if (open != hostOpen) {
+            hostOpen = open;
+            emit(open ? Event::Kind::HostOpened : Event::Kind::HostClosed);
+        }
+        int timeoutMs = -1; // while open, a close shows as POLLHUP on the master
+        if (!pending.empty()) {
+            timeoutMs = millisecondsUntil(lastByte + m_options.quietGap);
+        } else if (!open) {
+            // A closed slave keeps the master hung up: it can't be waited on, inotify can.
+            timeoutMs = m_inotify >= 0 ? kClosedRecheckWithInotifyMs : kClosedRecheckMs;
+        }
+        pollfd fds[3] = {
+            {m_stop.fd(), POLLIN, 0}, {m_inotify, POLLIN, 0}, {open ? m_master : -1, POLLIN, 0}};
+        if (waitOn(fds, 3, timeoutMs) < 0 || fds[0].revents != 0) {
+            return;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            char events[4096];
+            while (read(m_inotify, events, sizeof events) > 0) {
+            }
+        }
+        if (fds[2].revents != 0) {
+            const bool sameRate = hostRate() == m_moduleRate.load();
+            std::string chunk = readAvailable();
+            if (!chunk.empty()) {
+                pending += chunk;
+                misheard = misheard || !sameRate;
+                lastByte = Clock::now();
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_received += chunk;
+                }
+                m_changed.notify_all();
+            }
+        }
+        if (!pending.empty() && Clock::now() - lastByte >= m_options.quietGap) {
+            finishCommand(std::exchange(pending, {}), !misheard);
+            misheard = false;
+        }
+    }
+}
+
+void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(command);
+    }
+    m_changed.notify_all();
+    emit(Event::Kind::Command, command, understood);
+    if (!understood || !m_options.answerCommands) {
+        return;
+    }
+    const auto reply = ModuleProtocol::replyTo(command);
+    if (!reply) {
+        return;
+    }
+    // The reply leaves at the old rate; the new one holds from then on.
+    const int sentAt = m_moduleRate.load();
+    const std::string line = onLine(reply->text);
+    if (reply->newRate != 0) {
+        m_moduleRate = reply->newRate;
+    }
+    const std::size_t piece =
+        m_options.replyPieceSize == 0 ? line.size() : m_options.replyPieceSize;
+    for (std::size_t at = 0; at < line.size(); at += piece) {
+        if (at != 0 && m_stop.sleepFor(static_cast<int>(m_options.replyPause.count()))) {
+            return;
+        }
+        writeLine(std::string_view(line).substr(at, piece), nullptr, Clock::now() + kSendTimeout);
+    }
+    emit(Event::Kind::Reply, reply->text, true, sentAt);
+}
+
+void VirtualModule::Impl::emit(Event::Kind kind, std::string bytes, bool understood,
+                               int moduleRate) const {
+    if (m_options.onEvent) {
+        m_options.onEvent(Event{kind, std::move(bytes), understood, hostRate(),
+                                moduleRate != 0 ? moduleRate : m_moduleRate.load()});
+    }
+}
+
+void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t totalBytes) {
+    std::size_t offset = 0;
+    std::string chunk;
+    while (!m_streamStop.isSignalled()) {
+        const std::size_t sent = m_streamed.load();
+        if (totalBytes != 0 && sent >= totalBytes) {
+            return;
+        }
+        if (!hostHasOpen()) {
+            m_streamStop.sleepFor(kStreamIdleMs);
+            continue;
+        }
+        const std::size_t size =
+            totalBytes == 0 ? kStreamChunk : std::min(kStreamChunk, totalBytes - sent);
+        chunk.clear();
+        for (std::size_t i = 0; i < size; ++i) {
+            chunk.push_back(pattern[(offset + i) % pattern.size()]);
+        }
+        const std::size_t written = writeLine(onLine(chunk), &m_streamStop, std::nullopt);
+        offset = (offset + written) % pattern.size();
+        m_streamed += written;
+    }
+}
+
+void VirtualModule::Impl::stopStream() {
+    std::lock_guard lock(m_streamControl);
+    if (m_streamThread.joinable()) {
+        m_streamStop.signal();
+        m_streamThread.join();
+        m_streamStop.reset();
+    }
+}
+
+VirtualModule::VirtualModule() : VirtualModule(Options{}) {}
+
+VirtualModule::VirtualModule(Options options)
+    : m_impl(std::make_unique<Impl>(std::move(options))) {}
+
+VirtualModule::~VirtualModule() = default;
+
+const std::string& VirtualModule::devicePath() const {
+    return m_impl->m_device;
+}
+
+const std::string& VirtualModule::linkPath() const {
+    return m_impl->m_link.path();
+}
+
+std::string VirtualModule::received() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_received;
+}
+
+std::vector<std::string> VirtualModule::commands() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_commands;
+}
+
+void VirtualModule::clearReceived() {
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_received.clear();
+    m_impl->m_commands.clear();
+}
+
+bool VirtualModule::waitForReceived(std::string_view expected, milliseconds timeout) const {
+    std::unique_lock lock(m_impl->m_mutex);
+    return m_impl->m_changed.wait_for(
+        lock, timeout, [&] { return m_impl->m_received.find(expected) != std::string::npos; });
+}
+
+bool VirtualModule::waitForCommandCount(std::size_t count, milliseconds timeout) const {
+    std::unique_lock lock(m_impl->m_mutex);
+    return m_impl->m_changed.wait_for(lock, timeout,
+                                      [&] { return m_impl->m_commands.size() >= count; });
+}
+
+void VirtualModule::send(std::string_view bytes) {
+    m_impl->send(bytes);
+}
+
+void VirtualModule::sendInPieces(std::string_view bytes, std::size_t pieceSize,
+                                 milliseconds pause) {
+    if (pieceSize == 0) {
+        throw std::invalid_argument("The piece size must be positive");
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+        if (at != 0) {
+            std::this_thread::sleep_for(pause);
+        }
+        m_impl->send(bytes.substr(at, pieceSize));
+    }
+}
+
+void VirtualModule::startStream(std::string pattern, std::size_t totalBytes) {
+    if (pattern.empty()) {
+        throw std::invalid_argument("The stream pattern must not be empty");
+    }
+    if (m_impl->m_hungUp) {
+        throw std::logic_error("The virtual module has hung up");
+    }
+    m_impl->stopStream();
+    std::lock_guard lock(m_impl->m_streamControl);
+    m_impl->m_streamed = 0;
+    m_impl->m_streamThread = std::thread([impl = m_impl.get(), pattern = std::move(pattern),
+                                          totalBytes] { impl->streamLoop(pattern, totalBytes); });
+}
+
+void VirtualModule::stopStream() {
+    m_impl->stopStream();
+}
+
+std::size_t VirtualModule::streamedBytes() const {
+    return m_impl->m_streamed.load();
+}
+
+void VirtualModule::hangUp() {
+    if (m_impl->m_hungUp) {
+        return;
+    }
+    m_impl->stopStream();
+    m_impl->shutDown();
+    m_impl->m_link.remove();
+    m_impl->m_hungUp = true;
+}
+
+bool VirtualModule::hostHasOpen() const {
+    return m_impl->hostHasOpen();
+}
+
+bool VirtualModule::waitForHostOpen(bool open, milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (m_impl->hostHasOpen() != open) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+int VirtualModule::hostBaudRate() const {
+    return m_impl->hostRate();
+}
+
+int VirtualModule::moduleBaudRate() const {
+    return m_impl->m_moduleRate.load();
+}
