@@ -107,6 +107,9 @@ struct VirtualModule::Impl {
     void finishCommand(std::string command, bool understood);
     void streamLoop(const std::string& pattern, std::size_t totalBytes);
     void stopStream();
+    void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause);
+    // Waits for pieces still going out; with `cancel` the rest are dropped.
+    void endPieces(bool cancel);
     void shutDown();
     // moduleRate 0: the module's rate now.
     void emit(Event::Kind kind, std::string bytes = {}, bool understood = true,
@@ -131,6 +134,10 @@ struct VirtualModule::Impl {
     Wakeup m_streamStop;
     std::thread m_streamThread;
     std::atomic<std::size_t> m_streamed{0};
+
+    std::mutex m_pieceControl;
+    Wakeup m_piecesCancel;
+    std::thread m_pieceSender;
 
     std::thread m_reader;
 };
@@ -167,6 +174,7 @@ VirtualModule::Impl::Impl(Options o)
 }
 
 VirtualModule::Impl::~Impl() {
+    endPieces(true);
     stopStream();
     shutDown();
 }
@@ -387,6 +395,28 @@ void VirtualModule::Impl::stopStream() {
     }
 }
 
+void VirtualModule::Impl::sendPieces(const std::string& bytes, std::size_t pieceSize,
+                                     milliseconds pause) {
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+        if (at != 0 && m_piecesCancel.sleepFor(static_cast<int>(pause.count()))) {
+            return;
+        }
+        writeLine(onLine(std::string_view(bytes).substr(at, pieceSize)), &m_piecesCancel,
+                  Clock::now() + kSendTimeout);
+    }
+}
+
+void VirtualModule::Impl::endPieces(bool cancel) {
+    std::lock_guard lock(m_pieceControl);
+    if (m_pieceSender.joinable()) {
+        if (cancel) {
+            m_piecesCancel.signal();
+        }
+        m_pieceSender.join();
+        m_piecesCancel.reset();
+    }
+}
+
 VirtualModule::VirtualModule() : VirtualModule(Options{}) {}
 
 VirtualModule::VirtualModule(Options options)
@@ -439,12 +469,13 @@ void VirtualModule::sendInPieces(std::string_view bytes, std::size_t pieceSize,
     if (pieceSize == 0) {
         throw std::invalid_argument("The piece size must be positive");
     }
-    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
-        if (at != 0) {
-            std::this_thread::sleep_for(pause);
-        }
-        m_impl->send(bytes.substr(at, pieceSize));
+    if (m_impl->m_hungUp) {
+        throw std::logic_error("The virtual module has hung up");
     }
+    m_impl->endPieces(false);
+    std::lock_guard lock(m_impl->m_pieceControl);
+    m_impl->m_pieceSender = std::thread([impl = m_impl.get(), bytes = std::string(bytes), pieceSize,
+                                         pause] { impl->sendPieces(bytes, pieceSize, pause); });
 }
 
 void VirtualModule::startStream(std::string pattern, std::size_t totalBytes) {
@@ -473,6 +504,7 @@ void VirtualModule::hangUp() {
     if (m_impl->m_hungUp) {
         return;
     }
+    m_impl->endPieces(true);
     m_impl->stopStream();
     m_impl->shutDown();
     m_impl->m_link.remove();

@@ -65,6 +65,9 @@ public:
     // Raw bytes to the host, now (misframed at a wrong host rate). Waits while the
     // host's input is full, up to a few seconds. Throws std::logic_error after hangUp.
     void send(std::string_view bytes);
+    // Returns at once; the pieces go out from the module's own thread, `pause` apart,
+    // so the caller's thread stays free to read them one by one. A further call first
+    // waits for the pieces still going out; hangUp and the destructor drop them.
     void sendInPieces(std::string_view bytes, std::size_t pieceSize,
                       std::chrono::milliseconds pause);
     // Sends bytes continuously (pattern repeated) until stopStream or totalBytes (0 = endless).
