@@ -1,0 +1,47 @@
+#include "TApplication.h"
+
+#include "ProgramBoxes.h"
+
+#include <QFileInfo>
+
+static void initAppResources() {
+    Q_INIT_RESOURCE(app);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The resources sit in a static library; nothing would pull them in otherwise.
+    initAppResources();
+    // The window's font must reach its components under the style sheet too.
+    setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        showException(std::current_exception());
+        return false;
+    }
+}
+
+QString TApplication::title() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void TApplication::guard(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        showException(std::current_exception());
+    }
+}
+
+void TApplication::showException(const std::exception_ptr& error) noexcept {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        showErrorBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showErrorBox(QStringLiteral("Unknown error"));
+    }
+}

@@ -1,0 +1,184 @@
+#include "Unit1.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+struct Component {
+    const char* name;
+    const char* parent;
+    QRect place;
+    QString text;
+    int tabOrder;
+};
+
+// Every visible component with its parent, place at 96 dpi, caption or text, and
+// its tab order within the parent.
+const Component kComponents[] = {
+    {"GroupBox1", "Form1", {8, 8, 173, 108}, "Select Comport with BT Module", 0},
+    {"Button1", "GroupBox1", {4, 74, 162, 25}, "Connect", 1},
+    {"GroupBox2", "Form1", {187, 8, 174, 108}, "Configuration", 1},
+    {"Edit1", "GroupBox2", {3, 20, 88, 21}, "BTNAME", 0},
+    {"Button2", "GroupBox2", {97, 20, 75, 21}, "Set Name", 1},
+    {"Edit2", "GroupBox2", {3, 47, 88, 21}, "BTPIN", 2},
+    {"Button3", "GroupBox2", {97, 47, 75, 21}, "Set Pin", 3},
+    {"ComboBox1", "GroupBox2", {3, 74, 88, 21}, "9600", 4},
+    {"Button6", "GroupBox2", {97, 74, 75, 21}, "Set Baudrate", 5},
+    {"GroupBox3", "Form1", {8, 122, 353, 119}, "Bluetooth answer", 2},
+    {"Memo1", "GroupBox3", {4, 18, 347, 91}, "", 0},
+    {"Button4", "Form1", {285, 247, 75, 25}, "Close", 3},
+    {"Button5", "Form1", {8, 251, 75, 25}, "Info", 4},
+};
+
+QString shownText(const QWidget* widget) {
+    if (auto* button = qobject_cast<const QPushButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        return memo->toPlainText();
+    return QStringLiteral("<unknown kind>");
+}
+
+const Component* componentOf(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        for (const Component& c : kComponents) {
+            if (widget->objectName() == QLatin1String(c.name))
+                return &c;
+        }
+    }
+    return nullptr;
+}
+
+// The components that take focus, in the order Tab must visit them: by the tab
+// order of each parent, the form's own order deciding between the group boxes.
+std::vector<std::string> expectedTabSequence() {
+    std::map<std::string, int> ownOrder;
+    for (const Component& c : kComponents)
+        ownOrder[c.name] = c.tabOrder;
+    auto key = [&](const Component& c) {
+        const bool topLevel = std::string(c.parent) == "Form1";
+        return std::pair(topLevel ? c.tabOrder : ownOrder[c.parent], topLevel ? -1 : c.tabOrder);
+    };
+    std::vector<const Component*> focusable;
+    for (const Component& c : kComponents) {
+        if (!QString(c.name).startsWith("GroupBox"))
+            focusable.push_back(&c);
+    }
+    std::sort(focusable.begin(), focusable.end(),
+              [&](const Component* a, const Component* b) { return key(*a) < key(*b); });
+    std::vector<std::string> names;
+    for (const Component* c : focusable)
+        names.emplace_back(c->name);
+    return names;
+}
+
+} // namespace
+
+TEST(Form1Layout, EveryComponentHasItsParentPlaceAndText) {
+    TForm1 form;
+    for (const Component& c : kComponents) {
+        SCOPED_TRACE(c.name);
+        auto* widget = form.findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NE(widget->parentWidget(), nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), c.parent);
+        EXPECT_EQ(widget->geometry(), c.place);
+        EXPECT_EQ(shownText(widget), c.text);
+    }
+}
+
+TEST(Form1Layout, TabVisitsEachParentsComponentsInTheirOrder) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.findChild<QWidget*>("Button1")->setFocus(Qt::TabFocusReason);
+
+    const std::vector<std::string> expected = expectedTabSequence();
+    std::vector<std::string> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Component* c = componentOf(QApplication::focusWidget());
+        visited.emplace_back(c ? c->name : "<none>");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+    // After the last one Tab comes round to the first again.
+    const Component* wrapped = componentOf(QApplication::focusWidget());
+    EXPECT_STREQ(wrapped ? wrapped->name : "<none>", expected.front().c_str());
+}
+
+TEST(Form1Layout, ComboBox1OffersTheModuleRatesWithTheFourthSelected) {
+    TForm1 form;
+    auto* combo = form.findChild<QComboBox*>("ComboBox1");
+    ASSERT_NE(combo, nullptr);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items,
+              QStringList({"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_EQ(combo->currentIndex(), 3);
+    EXPECT_TRUE(combo->isEditable());
+}
+
+TEST(Form1Layout, TypingIntoComboBox1AddsNoEntry) {
+    TForm1 form;
+    auto* combo = form.findChild<QComboBox*>("ComboBox1");
+    combo->setEditText(QString());
+    QTest::keyClicks(combo->lineEdit(), "4711");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->count(), 8);
+    EXPECT_EQ(combo->findText("4711"), -1);
+}
+
+TEST(Form1Layout, Memo1IsAnEditableWrappingBoxWithoutScrollBarsOrLimit) {
+    TForm1 form;
+    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->maximumBlockCount(), 0);
+}
+
+TEST(Form1Layout, Edit2TakesTypedDigitsOnlyButPastedTextAsItIs) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* edit = form.findChild<QLineEdit*>("Edit2");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->clear();
+
+    QTest::keyClicks(edit, "1a2 B-+3$x");
+    EXPECT_EQ(edit->text(), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "12");
+
+    QApplication::clipboard()->setText(" +0x1F");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "12 +0x1F");
+}
+
+TEST(Form1Layout, Edit1TakesAnyTypedText) {
+    TForm1 form;
+    auto* edit = form.findChild<QLineEdit*>("Edit1");
+    edit->clear();
+    QTest::keyClicks(edit, "Ab 1-");
+    EXPECT_EQ(edit->text(), "Ab 1-");
+}
