@@ -1,0 +1,93 @@
+"""The fixture of every scenario: a fresh program (and module) on the run's desktop.
+
+One desktop (X server, session bus, accessibility bus) serves one test process,
+because the AT-SPI client binds to its buses once per process; each test starts
+its own program and its own virtual module and ends them, so nothing a test
+does can reach the next one.
+"""
+
+import unittest
+
+import config
+import ui
+from form import Form
+from processes import wait_until
+from program import Program
+from vmodule import VirtualModuleProcess
+
+
+class ProgramTest(unittest.TestCase):
+    """Starts nothing by itself; each test asks for the module and program it needs."""
+
+    def setUp(self):
+        self.desktop = config.desktop
+        self.input = ui.Input(self.desktop.display)
+        self.input.park_pointer()
+
+    def start_module(self, **options):
+        module = VirtualModuleProcess(self.desktop, config.vmodule, **options)
+        self.addCleanup(module.stop)
+        return module
+
+    def start_program(self):
+        program = Program(self.desktop, config.program, self.input)
+        self.addCleanup(program.stop)
+        self.program = program
+        self.form = Form(program.window)
+        return program
+
+    # --- what a user does ----------------------------------------------------
+
+    def click(self, accessible):
+        self.input.click(accessible)
+
+    def pick(self, combo, entry):
+        """Opens the combo box's list with the mouse and clicks the entry."""
+        self.click(combo)
+        lists = [c for c in ui.children(combo) if ui.role(c) == "list"]
+        self.assertEqual(len(lists), 1, "the combo box has one list")
+
+        def entry_on_screen():
+            shown = ui.extents(lists[0])
+            if shown.width == 0:
+                return None
+            items = [i for i in ui.children(lists[0]) if ui.name(i) == entry]
+            if not items:
+                raise AssertionError(f"no entry {entry!r} in the list: "
+                                     f"{[ui.name(i) for i in ui.children(lists[0])]}")
+            first = ui.extents(items[0])
+            inside = (shown.x <= first.x and shown.y <= first.y
+                      and first.y + first.height <= shown.y + shown.height)
+            # Two equal reads: the list has stopped moving.
+            return items[0] if inside and ui.extents(items[0]).as_tuple() == first.as_tuple() \
+                else None
+
+        item = wait_until(entry_on_screen, ui.TIMEOUT, f"the entry {entry!r} on screen")
+        self.click(item)
+        wait_until(lambda: ui.extents(lists[0]).width == 0 or "showing" not in ui.states(
+            lists[0]), ui.TIMEOUT, "the list to close")
+        self.input.park_pointer()
+
+    def replace_text(self, edit, value):
+        """Clicks into the box, selects all and types, as a user would."""
+        self.click(edit)
+        wait_until(lambda: "focused" in ui.states(edit), ui.TIMEOUT, "the box to take focus")
+        self.input.keys("ctrl+a")
+        self.input.type(value)
+        self.input.park_pointer()
+
+    # --- what a user sees ----------------------------------------------------
+
+    def wait_memo_lines(self, expected, timeout=ui.TIMEOUT):
+        """Waits until the answer box holds exactly these lines."""
+        wanted = "\n".join(expected)
+        return wait_until(lambda: ui.text(self.form.Memo1) == wanted or None, timeout,
+                          f"the answer box to read {wanted!r} "
+                          f"(it reads {ui.text(self.form.Memo1)!r})")
+
+    def wait_caption(self, button, caption):
+        wait_until(lambda: ui.name(button) == caption, ui.TIMEOUT,
+                   f"the button to read {caption!r}")
+
+    def window_rect(self):
+        return ui.extents(self.program.window)
