@@ -1,0 +1,175 @@
+#include "HostSide.h"
+#include "ModuleLog.h"
+#include "ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+ProgramOptions parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "quenlo-vmodule");
+    return parseProgramOptions(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(ProgramOptionsTest, ReadsTheCommandLine) {
+    const ProgramOptions defaults = parse({});
+    EXPECT_EQ(defaults.linkName, "quenlo-vmodule");
+    EXPECT_EQ(defaults.baudRate, 9600);
+    EXPECT_FALSE(defaults.stream);
+
+    const ProgramOptions chosen = parse({"--name", "bench-1", "--baud", "14400", "--quiet-gap",
+                                         "80", "--stream", "--answer-in-pieces"});
+    EXPECT_EQ(chosen.linkName, "bench-1");
+    EXPECT_EQ(chosen.baudRate, 14400);
+    EXPECT_EQ(chosen.quietGapMs, 80);
+    EXPECT_TRUE(chosen.stream);
+    EXPECT_TRUE(chosen.answerInPieces);
+    EXPECT_TRUE(parse({"--help"}).showHelp);
+}
+
+TEST(ProgramOptionsTest, RefusesBadCommandLines) {
+    const std::vector<std::vector<const char*>> bad{
+        {"--name", "../escape"}, {"--name", "a/b"},  {"--name", ""},
+        {"--name", ".."},        {"--name"},         {"--baud", "0"},
+        {"--baud", "-1"},        {"--baud", "96OO"}, {"--baud", "99999999"},
+        {"--baud", ""},          {"--bogus"},        {"extra"}};
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(parse(arguments), UsageError) << arguments[0];
+    }
+}
+
+TEST(ModuleLogTest, ShowsExactlyWhichBytesArrived) {
+    EXPECT_EQ(shownBytes("AT+NAMEx y"), "\"AT+NAMEx y\"");
+    EXPECT_EQ(shownBytes(std::string("\r\n\0\x7F\xE4", 5)), "\"\\x0D\\x0A\\x00\\x7F\\xE4\"");
+    EXPECT_EQ(shownBytes("a\\x41\"b"), "\"a\\\\x41\\\"b\"");
+    EXPECT_EQ(shownBytes(""), "\"\"");
+}
+
+// quenlo-vmodule as a child process, its stdout read line by line.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::vector<std::string>& arguments) {
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv{const_cast<char*>(QUENLO_VMODULE_PROGRAM)};
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        EXPECT_EQ(
+            posix_spawn(&m_pid, QUENLO_VMODULE_PROGRAM, &actions, nullptr, argv.data(), environ),
+            0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~ProgramRun() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_out);
+    }
+
+    // The next line, without its end; empty at end of output or after the time-out.
+    std::string nextLine(std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (const auto end = m_buffer.find('\n'); end != std::string::npos) {
+                std::string line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{m_out, POLLIN, 0};
+            char chunk[1024];
+            ssize_t n = 0;
+            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
+                (n = read(m_out, chunk, sizeof chunk)) <= 0) {
+                return {};
+            }
+            m_buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Sends the signal and returns the exit status (-1 when it didn't end normally).
+    int stop(int signal) {
+        kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+TEST(ProgramTest, ShowsTheConversationAndRemovesItsLinkOnExit) {
+    const std::string name = "quenlo-vmodule-test-" + std::to_string(getpid());
+    ProgramRun program({"--name", name});
+    const std::string first = program.nextLine();
+    // registered LINK -> DEVICE (module at 9600 baud)
+    const std::string link = first.substr(11, first.find(" -> ") - 11);
+    const std::string device =
+        first.substr(first.find(" -> ") + 4, first.find(" (") - first.find(" -> ") - 4);
+    ASSERT_EQ(first, "registered " + link + " -> " + device + " (module at 9600 baud)");
+    EXPECT_EQ(fs::path(link).filename(), name);
+    EXPECT_EQ(fs::read_symlink(link), device);
+    {
+        HostSide host(link);
+        host.write("AT");
+        EXPECT_EQ(host.readCount(2, 5s), "OK");
+        host.write("AT+NAME\xE4\r");
+        EXPECT_EQ(host.readCount(9, 5s), "OKsetname");
+    }
+    EXPECT_EQ(program.nextLine(), "host opened the port (line at 9600 baud)");
+    EXPECT_EQ(program.nextLine(), "received \"AT\"");
+    EXPECT_EQ(program.nextLine(), "replied \"OK\"");
+    EXPECT_EQ(program.nextLine(), "received \"AT+NAME\\xE4\\x0D\"");
+    EXPECT_EQ(program.nextLine(), "replied \"OKsetname\"");
+    EXPECT_EQ(program.nextLine(), "host closed the port");
+
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+    EXPECT_EQ(program.nextLine(), "stopped");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(ProgramTest, UnplugsOnSigusr1AndRefusesABadName) {
+    const std::string name = "quenlo-vmodule-unplug-" + std::to_string(getpid());
+    ProgramRun program({"--name", name, "--baud", "19200"});
+    const std::string first = program.nextLine();
+    const std::string link = first.substr(11, first.find(" -> ") - 11);
+    ASSERT_TRUE(fs::is_symlink(link)) << first;
+    EXPECT_EQ(program.stop(SIGUSR1), 0);
+    EXPECT_EQ(program.nextLine(), "unplugged: the device is gone");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+
+    ProgramRun refused({"--name", "../outside"});
+    EXPECT_EQ(refused.nextLine(), "");
+    EXPECT_EQ(refused.stop(0), 2);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "ProgramOptions.h"
+
+#include "RuntimeLink.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+int positiveNumber(std::string_view option, std::string_view text, int largest) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > largest) {
+        throw UsageError(std::string(option) + " wants a whole number from 1 to " +
+                         std::to_string(largest) + ", not \"" + std::string(text) + "\"");
+    }
+    return value;
+}
+
+} // namespace
+
+ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
+    ProgramOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        const auto value = [&]() -> std::string_view {
+            if (i + 1 >= argc) {
+                throw UsageError(std::string(option) + " wants a value");
+            }
+            return argv[++i];
+        };
+        if (option == "--name") {
+            options.linkName = value();
+            if (!RuntimeLink::isValidName(options.linkName)) {
+                throw UsageError("--name wants one plain file name (no '/', no \"..\"), not \"" +
+                                 options.linkName + "\"");
+            }
+        } else if (option == "--baud") {
+            options.baudRate = positiveNumber(option, value(), 4000000);
+        } else if (option == "--quiet-gap") {
+            options.quietGapMs = positiveNumber(option, value(), 10000);
+        } else if (option == "--stream") {
+            options.stream = true;
+        } else if (option == "--answer-in-pieces") {
+            options.answerInPieces = true;
+        } else if (option == "--help" || option == "-h") {
+            options.showHelp = true;
+        } else {
+            throw UsageError("unknown option \"" + std::string(option) + "\"");
+        }
+    }
+    return options;
+}
+
+const char* usageText() {
+    return "Usage: quenlo-vmodule [--name NAME] [--baud RATE] [--quiet-gap MS] [--stream]\n"
+           "                      [--answer-in-pieces]\n"
+           "Plays a serial Bluetooth module that takes AT commands, on a pseudo-terminal\n"
+           "registered as /run/user/<uid>/serial/NAME, where the configurator's port\n"
+           "picker finds it.\n"
+           "  --name NAME         link name (default quenlo-vmodule)\n"
+           "  --baud RATE         the module's rate at start (default 9600)\n"
+           "  --quiet-gap MS      silence that ends a command (default 40)\n"
+           "  --stream            send a pattern to the host without pause\n"
+           "  --answer-in-pieces  send each reply one byte at a time, 100 ms apart\n"
+           "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
+           "each open and close of the port by the host, each command received and each\n"
+           "reply (bytes outside printable ASCII shown as \\xNN). SIGINT or SIGTERM ends\n"
+           "it; SIGUSR1 unplugs the module (the device goes away) and ends it.\n";
+}

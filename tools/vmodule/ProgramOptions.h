@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The command line of quenlo-vmodule.
+struct ProgramOptions {
+    std::string linkName = "quenlo-vmodule";
+    int baudRate = 9600;
+    int quietGapMs = 40;
+    bool stream = false;
+    bool answerInPieces = false;
+    bool showHelp = false;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError for an unknown option, a missing or bad value, or a link name
+// that is not one plain file name.
+ProgramOptions parseProgramOptions(int argc, const char* const* argv);
+
+const char* usageText();

@@ -1,0 +1,75 @@
+// quenlo-vmodule: a serial Bluetooth module without hardware, for trying the
+// configurator and for its end-to-end tests.
+#include "ModuleLog.h"
+#include "ProgramOptions.h"
+#include "VirtualModule.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include <pthread.h>
+
+namespace {
+
+void printLine(const std::string& line) {
+    // One call per line: lines from the module's thread never interleave.
+    std::fputs((line + "\n").c_str(), stdout);
+}
+
+VirtualModule::Options moduleOptions(const ProgramOptions& options) {
+    VirtualModule::Options module;
+    module.linkName = options.linkName;
+    module.moduleBaudRate = options.baudRate;
+    module.quietGap = std::chrono::milliseconds(options.quietGapMs);
+    if (options.answerInPieces) {
+        module.replyPieceSize = 1;
+        module.replyPause = std::chrono::milliseconds(100);
+    }
+    module.onEvent = [](const VirtualModule::Event& event) { printLine(describe(event)); };
+    return module;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ProgramOptions options;
+    try {
+        options = parseProgramOptions(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "quenlo-vmodule: %s (see --help)\n", error.what());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    // Blocked before the module's threads exist, so only sigwait below takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
+        sigaddset(&signals, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    try {
+        VirtualModule module(moduleOptions(options));
+        printLine("registered " + module.linkPath() + " -> " + module.devicePath() +
+                  " (module at " + std::to_string(options.baudRate) + " baud)");
+        if (options.stream) {
+            module.startStream("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+            printLine("streaming to the host");
+        }
+        int signal = 0;
+        sigwait(&signals, &signal);
+        if (signal == SIGUSR1) {
+            module.hangUp();
+            printLine("unplugged: the device is gone");
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quenlo-vmodule: %s\n", error.what());
+        return 1;
+    }
+    printLine("stopped");
+    return 0;
+}
