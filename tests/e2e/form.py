@@ -34,21 +34,41 @@ class Form:
     GROUP2 = "Configuration"
     GROUP3 = "Bluetooth answer"
 
+    # How each component is found: (parent, role, caption or a top-to-bottom index).
+    _WHERE = {
+        "GroupBox1": (None, "panel", GROUP1),
+        "GroupBox2": (None, "panel", GROUP2),
+        "GroupBox3": (None, "panel", GROUP3),
+        "ComComboBox1": ("GroupBox1", "combo box", (0, 2)),
+        "ComComboBox2": ("GroupBox1", "combo box", (1, 2)),
+        "Button1": ("GroupBox1", "push button", None),
+        "Edit1": ("GroupBox2", "text", (0, 2)),
+        "Edit2": ("GroupBox2", "text", (1, 2)),
+        "Button2": ("GroupBox2", "push button", "Set Name"),
+        "Button3": ("GroupBox2", "push button", "Set Pin"),
+        "ComboBox1": ("GroupBox2", "combo box", None),
+        "Button6": ("GroupBox2", "push button", "Set Baudrate"),
+        "Memo1": ("GroupBox3", "text", None),
+        "Button4": (None, "push button", "Close"),
+        "Button5": (None, "push button", "Info"),
+    }
+
     def __init__(self, window):
         self.window = window
-        self.GroupBox1 = _one(window, "panel", self.GROUP1)
-        self.GroupBox2 = _one(window, "panel", self.GROUP2)
-        self.GroupBox3 = _one(window, "panel", self.GROUP3)
-        self.ComComboBox1, self.ComComboBox2 = _top_to_bottom(self.GroupBox1, "combo box", 2)
-        self.Button1 = _one(self.GroupBox1, "push button")
-        self.Edit1, self.Edit2 = _top_to_bottom(self.GroupBox2, "text", 2)
-        self.Button2 = _one(self.GroupBox2, "push button", "Set Name")
-        self.Button3 = _one(self.GroupBox2, "push button", "Set Pin")
-        self.ComboBox1 = _one(self.GroupBox2, "combo box")
-        self.Button6 = _one(self.GroupBox2, "push button", "Set Baudrate")
-        self.Memo1 = _one(self.GroupBox3, "text")
-        self.Button4 = _one(window, "push button", "Close")
-        self.Button5 = _one(window, "push button", "Info")
+
+    def __getattr__(self, component):
+        # Looked up on first use, so a missing component fails only the
+        # scenarios that need it, naming it.
+        if component not in self._WHERE:
+            raise AttributeError(component)
+        parent_name, role_name, which = self._WHERE[component]
+        parent = self.window if parent_name is None else getattr(self, parent_name)
+        if isinstance(which, tuple):
+            found = _top_to_bottom(parent, role_name, which[1])[which[0]]
+        else:
+            found = _one(parent, role_name, which)
+        self.__dict__[component] = found
+        return found
 
     def components(self):
         """(name, accessible, parent) for every visible component, in declaration order."""

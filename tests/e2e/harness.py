@@ -68,15 +68,28 @@ class ProgramTest(unittest.TestCase):
             lists[0]), ui.TIMEOUT, "the list to close")
         self.input.park_pointer()
 
-    def replace_text(self, edit, value):
-        """Clicks into the box, selects all and types, as a user would."""
+    def replace_text(self, edit, value, expected=None):
+        """Clicks into the box, selects all and types, as a user would; then waits
+        until the box reads `expected` (by default what was typed)."""
         self.click(edit)
         wait_until(lambda: "focused" in ui.states(edit), ui.TIMEOUT, "the box to take focus")
         self.input.keys("ctrl+a")
-        self.input.type(value)
+        if value:
+            self.input.type(value)
+        else:
+            self.input.keys("BackSpace")
         self.input.park_pointer()
+        expected = value if expected is None else expected
+        wait_until(lambda: ui.text(edit) == expected, ui.TIMEOUT,
+                   f"the box to read {expected!r} (it reads {ui.text(edit)!r})")
 
     # --- what a user sees ----------------------------------------------------
+
+    def entries(self, combo):
+        """The entries of a combo box's list, in order."""
+        lists = [c for c in ui.children(combo) if ui.role(c) == "list"]
+        self.assertEqual(len(lists), 1, "the combo box has one list")
+        return [ui.name(item) for item in ui.children(lists[0])]
 
     def wait_memo_lines(self, expected, timeout=ui.TIMEOUT):
         """Waits until the answer box holds exactly these lines."""

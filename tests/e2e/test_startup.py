@@ -80,6 +80,10 @@ class StartUp(ProgramTest):
             visited.append(name)
             self.input.keys("Tab")
 
+    def test_close_ends_the_program(self):
+        self.click(self.form.Button4)
+        self.assertEqual(self.program.wait_exit(), 0)
+
     def test_info_shows_its_box_and_ok_closes_it(self):
         self.click(self.form.Button5)
         box = self.program.wait_for_dialog()
@@ -97,7 +101,3 @@ class StartUp(ProgramTest):
         self.program.assert_no_dialog()
         self.assertEqual(ui.text(self.form.Memo1), "")
         self.assertEqual(ui.name(self.form.Button1), "Connect")
-
-    def entries(self, combo):
-        lists = [c for c in ui.children(combo) if ui.role(c) == "list"]
-        return [ui.name(item) for item in ui.children(lists[0])]

@@ -1,0 +1,51 @@
+"""The configuration commands reach the module byte for byte; its replies show."""
+
+import ui
+from harness import ProgramTest
+
+
+class Commands(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.module = self.start_module()
+        self.start_program()
+        self.pick(self.form.ComComboBox1, self.module.port)
+        self.click(self.form.Button1)
+        self.module.wait_commands(["AT"])
+        self.wait_memo_lines(["OK"])
+
+    def test_set_name_pin_and_baud_rate(self):
+        form = self.form
+        self.click(form.Button2)  # the start-up name, "BTNAME"
+        self.module.wait_commands(["AT", "AT+NAMEBTNAME"])
+        self.wait_memo_lines(["OK", "OKsetname"])
+
+        self.replace_text(form.Edit2, "1234")
+        self.click(form.Button3)
+        self.module.wait_commands(["AT", "AT+NAMEBTNAME", "AT+PIN1234"])
+        self.wait_memo_lines(["OK", "OKsetname", "OKsetPIN"])
+
+        self.pick(form.ComboBox1, "115200")
+        self.assertEqual(form.combo_text(form.ComboBox1), "115200")
+        self.click(form.Button6)
+        self.module.wait_commands(["AT", "AT+NAMEBTNAME", "AT+PIN1234", "AT+BAUD8"])
+        self.wait_memo_lines(["OK", "OKsetname", "OKsetPIN", "OK115200"])
+        self.assertEqual(ui.name(form.Button1), "Disconnect")
+        self.program.assert_no_dialog()
+
+    def test_names_go_out_as_typed(self):
+        # (typed, bytes at the module): empty gives the bare command; Latin-1
+        # letters go out as one byte each.
+        cases = [("", "AT+NAME"), ("Jörg 7", "AT+NAMEJ\xf6rg 7")]
+        expected = ["AT"]
+        for typed, sent in cases:
+            with self.subTest(name=typed):
+                self.replace_text(self.form.Edit1, typed)
+                self.click(self.form.Button2)
+                expected.append(sent)
+                self.module.wait_commands(expected)
+
+    def test_pin_box_takes_digits_only_from_the_keyboard(self):
+        self.replace_text(self.form.Edit2, "12ab3-4", expected="1234")
+        self.click(self.form.Button3)
+        self.module.wait_commands(["AT", "AT+PIN1234"])

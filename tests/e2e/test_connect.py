@@ -1,0 +1,45 @@
+"""Connecting to the virtual module: the port picker, the probe, the reply."""
+
+import ui
+from harness import ProgramTest
+from screen import screenshot
+
+
+class Connect(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.module = self.start_module()
+        self.start_program()
+
+    def test_connect_probes_the_module_and_shows_its_reply(self):
+        form = self.form
+        self.assertIn(self.module.port, self.entries(form.ComComboBox1),
+                      "the port picker lists the module's port")
+        self.pick(form.ComComboBox1, self.module.port)
+        self.assertEqual(ui.name(form.ComComboBox1), self.module.port)
+        self.assertFalse(self.module.host_has_open(), "choosing a port does not open it")
+
+        self.click(form.Button1)
+        self.module.wait_commands(["AT"])
+        self.wait_memo_lines(["OK"])
+        self.wait_caption(form.Button1, "Disconnect")
+        self.program.assert_no_dialog()
+        self.input.park_pointer()
+        screenshot("connected", self.window_rect())
+
+        self.click(form.Button1)
+        self.module.wait_host_open(False)
+        self.wait_caption(form.Button1, "Connect")
+        self.assertEqual(self.module.commands(), ["AT"], "Disconnect sends nothing")
+        self.assertEqual(ui.text(form.Memo1), "OK", "the answer box keeps what it showed")
+
+    def test_connect_again_probes_again(self):
+        self.pick(self.form.ComComboBox1, self.module.port)
+        for round_ in range(1, 3):
+            self.click(self.form.Button1)
+            self.module.wait_commands(["AT"] * round_)
+            self.wait_memo_lines(["OK"] * round_)
+            self.wait_caption(self.form.Button1, "Disconnect")
+            self.click(self.form.Button1)
+            self.module.wait_host_open(False)
+            self.wait_caption(self.form.Button1, "Connect")
