@@ -33,6 +33,20 @@ class Connect(ProgramTest):
         self.assertEqual(self.module.commands(), ["AT"], "Disconnect sends nothing")
         self.assertEqual(ui.text(form.Memo1), "OK", "the answer box keeps what it showed")
 
+    def test_info_while_connected_changes_nothing(self):
+        self.pick(self.form.ComComboBox1, self.module.port)
+        self.click(self.form.Button1)
+        self.module.wait_commands(["AT"])
+        self.wait_memo_lines(["OK"])
+        self.click(self.form.Button5)
+        box = self.program.wait_for_dialog()
+        box.press("OK")
+        box.wait_closed()
+        self.assertEqual(ui.name(self.form.Button1), "Disconnect")
+        self.assertTrue(self.module.host_has_open())
+        self.assertEqual(self.module.commands(), ["AT"])
+        self.assertEqual(ui.text(self.form.Memo1), "OK")
+
     def test_connect_again_probes_again(self):
         self.pick(self.form.ComComboBox1, self.module.port)
         for round_ in range(1, 3):

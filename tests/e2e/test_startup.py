@@ -80,9 +80,14 @@ class StartUp(ProgramTest):
             visited.append(name)
             self.input.keys("Tab")
 
-    def test_close_ends_the_program(self):
+    def test_close_ends_the_program_and_a_new_start_forgets_what_was_typed(self):
+        self.replace_text(self.form.Edit1, "OTHER")
+        self.replace_text(self.form.Edit2, "42")
         self.click(self.form.Button4)
         self.assertEqual(self.program.wait_exit(), 0)
+        self.start_program()
+        self.assertEqual(ui.text(self.form.Edit1), "BTNAME")
+        self.assertEqual(ui.text(self.form.Edit2), "BTPIN")
 
     def test_info_shows_its_box_and_ok_closes_it(self):
         self.click(self.form.Button5)
