@@ -1,0 +1,57 @@
+// Writing: every byte within the time-out or an error, never silently fewer.
+#include "PortTestBase.h"
+#include "PtyPair.h"
+#include "VirtualModule.h"
+
+#include <chrono>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+TEST(ComPortWrite, FarEndNotReadingEndsTheWriteWithATimeOut) {
+    PtyPair pty; // its master never reads, so the line fills up
+    TComPort port;
+    port.setPort(pty.slavePath());
+    TComSettings settings;
+    settings.writeTotalConstant = 100ms;
+    settings.writeTotalMultiplier = 0ms;
+    port.setSettings(settings);
+    port.open();
+    const std::u16string flood(1 << 20, u'x');
+    EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),
+              "WriteFile function failed (Error: 110)");
+    EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
+}
+
+TEST(ComPortWrite, WriteAfterUnplugReportsTheSystemError) {
+    VirtualModule module;
+    UiThreadLoop ui; // never run: the hang-up event is not handled before the write
+    TComPort port;
+    port.setPoster(ui.poster());
+    port.setPort(module.devicePath());
+    port.open();
+    module.hangUp();
+    EXPECT_EQ(comPortError([&] { port.writeStr(u"AT"); }), "WriteFile function failed (Error: 5)");
+    EXPECT_TRUE(port.connected());
+}
+
+TEST(ComPortWrite, ClosedPortRefusesWithoutAnErrorNumberAndEmptyTextSendsNothing) {
+    PtyPair pty;
+    TComPort port;
+    port.setPort(pty.slavePath());
+    EXPECT_EQ(comPortError([&] { port.writeStr(u"AT"); }), "WriteFile function failed");
+    EXPECT_EQ(comPortError([&] { port.readStr(1); }), "ReadFile function failed");
+    EXPECT_EQ(comPortError([&] { port.inputCount(); }), "ClearCommError function failed");
+    port.open();
+    EXPECT_EQ(port.writeStr(u""), 0);
+    EXPECT_EQ(port.readStr(5), u"") << "nothing waiting: no wait either";
+    ASSERT_EQ(::write(pty.master(), "hi", 2), 2);
+    // The tty layer hands bytes over asynchronously; a read takes what has arrived.
+    std::u16string got;
+    for (int tries = 0; tries < 500 && got.size() < 2; ++tries) {
+        got += port.readStr(5);
+        ::usleep(2000);
+    }
+    EXPECT_EQ(got, u"hi");
+}
