@@ -1,12 +1,14 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "ModuleCommands.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
 #include "TApplication.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace {
@@ -26,6 +28,10 @@ QString windowFontFamily() {
             return family;
     }
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QString text(const char16_t* message) {
+    return QString::fromUtf16(message);
 }
 } // namespace
 
@@ -50,11 +56,63 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     ui->Edit2->installEventFilter(new NumbersOnlyFilter(ui->Edit2));
 
+    connectPort();
+    for (TComComboBox* picker : {ui->ComComboBox1, ui->ComComboBox2}) {
+        picker->setGuard(&TApplication::guard);
+        picker->setComPort(&ComPort1);
+    }
+
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
+    connect(ui->Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
+    connect(ui->Button3, &QPushButton::clicked, this, guarded(this, &TForm1::Button3Click));
     connect(ui->Button4, &QPushButton::clicked, this, guarded(this, &TForm1::Button4Click));
     connect(ui->Button5, &QPushButton::clicked, this, guarded(this, &TForm1::Button5Click));
+    connect(ui->Button6, &QPushButton::clicked, this, guarded(this, &TForm1::Button6Click));
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::connectPort() {
+    // The watch thread hands each event over as a task to run here, on the
+    // user-interface thread; an error it raises is shown like any handler's.
+    ComPort1.setPoster([this](TComPort::Task task) {
+        QMetaObject::invokeMethod(
+            this, [task = std::move(task)] { TApplication::guard(task); }, Qt::QueuedConnection);
+    });
+    ComPort1.onAfterOpen = [this] {
+        showLinkState();
+        ComPort1AfterOpen();
+    };
+    ComPort1.onAfterClose = [this] { ComPort1AfterClose(); };
+    ComPort1.onRxChar = [this](int count) { ComPort1RxChar(count); };
+}
+
+void TForm1::Button1Click() {
+    const auto showStateAtEnd = qScopeGuard([this] { showLinkState(); });
+    ComPort1.setConnected(!ComPort1.connected());
+}
+
+void TForm1::Button2Click() {
+    if (!linkIsOpen())
+        return;
+    const std::u16string name = ui->Edit1->text().toStdU16String();
+    if (!ModuleCommands::isLineSafeName(name)) {
+        showPlainMessage(text(ModuleCommands::kNameNotLatin1));
+        return;
+    }
+    ComPort1.writeStr(ModuleCommands::setName(name));
+}
+
+void TForm1::Button3Click() {
+    if (!linkIsOpen())
+        return;
+    const std::u16string pin = ui->Edit2->text().toStdU16String();
+    if (!ModuleCommands::isValidPin(pin)) {
+        showPlainMessage(text(ModuleCommands::kPinNotANumber));
+        return;
+    }
+    ComPort1.writeStr(ModuleCommands::setPin(pin));
+}
 
 void TForm1::Button4Click() {
     close();
@@ -64,14 +122,50 @@ void TForm1::Button5Click() {
     showInfoNotice(kInfoNotice);
 }
 
+void TForm1::Button6Click() {
+    if (!linkIsOpen())
+        return;
+    // The selected entry alone decides, never the text typed into the box.
+    if (const std::optional<std::u16string> command =
+            ModuleCommands::setBaudRate(ui->ComboBox1->currentIndex()))
+        ComPort1.writeStr(*command);
+}
+
+void TForm1::ComPort1AfterOpen() {
+    ComPort1.writeStr(ModuleCommands::probe());
+}
+
+void TForm1::ComPort1AfterClose() {
+    showLinkState();
+}
+
+void TForm1::ComPort1RxChar(int count) {
+    // One chunk, one new line, as read. The text box keeps every character but
+    // CR and LF, which it holds as line breaks: CR LF, a lone CR and a lone LF
+    // each end a line inside the chunk's entry.
+    ui->Memo1->appendPlainText(QString::fromStdU16String(ComPort1.readStr(count)));
+}
+
 void TForm1::FormCloseQuery(bool& canClose) {
+    // Allowed first: a port that fails to close must not keep the window open.
     canClose = true;
+    ComPort1.setConnected(false);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    bool canClose = false;
-    TApplication::guard([&] { FormCloseQuery(canClose); });
+    bool canClose = true;
+    std::exception_ptr failure;
+    try {
+        FormCloseQuery(canClose);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     event->setAccepted(canClose);
+    if (failure) {
+        // The port is released whatever failed; the window goes first, then the error is shown.
+        hide();
+        TApplication::showException(failure);
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -81,6 +175,18 @@ void TForm1::showEvent(QShowEvent* event) {
         centerOnScreen();
     }
     QWidget::showEvent(event);
+}
+
+void TForm1::showLinkState() {
+    ui->Button1->setText(ComPort1.connected() ? QStringLiteral("Disconnect")
+                                              : QStringLiteral("Connect"));
+}
+
+bool TForm1::linkIsOpen() {
+    if (ComPort1.connected())
+        return true;
+    showPlainMessage(text(ModuleCommands::kNotConnected));
+    return false;
 }
 
 void TForm1::centerOnScreen() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComPort.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -11,16 +13,26 @@ class QCloseEvent;
 class QShowEvent;
 
 // The main window. Its components, their places and fixed properties live in
-// Unit1.ui; this class loads them and wires each event to its handler.
+// Unit1.ui; this class loads them, owns the serial port ComPort1 and wires each
+// event to its handler. Every handler runs on the user-interface thread.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    TComPort ComPort1;
+
 public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
     void Button4Click();
     void Button5Click();
+    void Button6Click();
+    void ComPort1AfterOpen();
+    void ComPort1AfterClose();
+    void ComPort1RxChar(int count);
     // Runs on every close of the window; the close is never refused.
     void FormCloseQuery(bool& canClose);
 
@@ -29,6 +41,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void connectPort();
+    // The Connect button's caption follows the port's state.
+    void showLinkState();
+    // True when the port is open; otherwise says so and the command goes no further.
+    bool linkIsOpen();
     void centerOnScreen();
 
     std::unique_ptr<Ui::TForm1> ui;

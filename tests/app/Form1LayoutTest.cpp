@@ -27,7 +27,9 @@ struct Component {
 // its tab order within the parent.
 const Component kComponents[] = {
     {"GroupBox1", "Form1", {8, 8, 173, 108}, "Select Comport with BT Module", 0},
+    {"ComComboBox1", "GroupBox1", {3, 20, 163, 21}, "", 0},
     {"Button1", "GroupBox1", {4, 74, 162, 25}, "Connect", 1},
+    {"ComComboBox2", "GroupBox1", {3, 47, 163, 21}, "9600", 2},
     {"GroupBox2", "Form1", {187, 8, 174, 108}, "Configuration", 1},
     {"Edit1", "GroupBox2", {3, 20, 88, 21}, "BTNAME", 0},
     {"Button2", "GroupBox2", {97, 20, 75, 21}, "Set Name", 1},
@@ -107,7 +109,7 @@ TEST(Form1Layout, TabVisitsEachParentsComponentsInTheirOrder) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.findChild<QWidget*>("Button1")->setFocus(Qt::TabFocusReason);
+    form.findChild<QWidget*>("ComComboBox1")->setFocus(Qt::TabFocusReason);
 
     const std::vector<std::string> expected = expectedTabSequence();
     std::vector<std::string> visited;

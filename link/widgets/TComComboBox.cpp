@@ -1,0 +1,82 @@
+#include "TComComboBox.h"
+
+#include "ComPort.h"
+#include "PortList.h"
+
+#include <QFile>
+
+namespace {
+constexpr int kBaudRateCount = static_cast<int>(TBaudRate::br256000) + 1;
+} // namespace
+
+TComComboBox::TComComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, &TComComboBox::chosen);
+}
+
+void TComComboBox::setComPort(TComPort* port) {
+    m_comPort = port;
+    showPortSetting();
+}
+
+void TComComboBox::setComProperty(TComProperty property) {
+    m_comProperty = property;
+    fillList();
+    showPortSetting();
+}
+
+void TComComboBox::fillList() {
+    clear();
+    switch (m_comProperty) {
+    case cpPort:
+        for (const std::string& port : listSerialPorts())
+            addItem(QFile::decodeName(port.c_str()));
+        break;
+    case cpBaudRate:
+        // In the order of TBaudRate, so an entry's position is its rate.
+        for (int i = 0; i < kBaudRateCount; ++i)
+            addItem(QString::fromStdString(baudRateName(static_cast<TBaudRate>(i))));
+        break;
+    case cpNone:
+        break;
+    }
+}
+
+void TComComboBox::showPortSetting() {
+    if (m_comPort == nullptr)
+        return;
+    switch (m_comProperty) {
+    case cpPort:
+        setCurrentIndex(findText(QFile::decodeName(m_comPort->port().c_str()), Qt::MatchExactly));
+        break;
+    case cpBaudRate:
+        setCurrentIndex(static_cast<int>(m_comPort->baudRate()));
+        break;
+    case cpNone:
+        break;
+    }
+}
+
+void TComComboBox::applySetting() {
+    if (m_comPort == nullptr || currentIndex() < 0)
+        return;
+    switch (m_comProperty) {
+    case cpPort:
+        m_comPort->setPort(QFile::encodeName(currentText()).toStdString());
+        break;
+    case cpBaudRate:
+        m_comPort->setBaudRate(static_cast<TBaudRate>(currentIndex()));
+        break;
+    case cpNone:
+        break;
+    }
+}
+
+void TComComboBox::chosen() {
+    if (!m_autoApply)
+        return;
+    if (m_guard)
+        m_guard([this] { applySetting(); });
+    else
+        applySetting();
+}

@@ -1,0 +1,51 @@
+#include "FormDriver.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+#include <QTextBlock>
+
+#include <atomic>
+
+#include <unistd.h>
+
+void click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchExactly);
+    if (index < 0)
+        throw std::runtime_error("no entry " + text.toStdString());
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        throw std::runtime_error("the drop-down list did not open");
+    const QModelIndex item = view->model()->index(index, combo->modelColumn());
+    view->scrollTo(item);
+    const QPoint centre = view->visualRect(item).center();
+    QTest::mouseMove(view->viewport(), centre);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    if (!waitUntil([view] { return !view->isVisible(); }))
+        throw std::runtime_error("the drop-down list did not close");
+}
+
+QStringList memoLines(TForm1& form) {
+    QStringList lines;
+    const QTextDocument* document = component<QPlainTextEdit>(form, "Memo1")->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+}
+
+void settle() {
+    QTest::qWait(200);
+}
+
+std::string uniqueLinkName() {
+    static std::atomic<int> counter{0};
+    return "btconfig-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
