@@ -70,6 +70,9 @@ TComPort::~TComPort() {
     // The owner is going away, so its handlers are not raised, and there is no one
     // left to report a failure of the close to.
     releaseDevice();
+    // A handler on the watch thread that closed the port itself may still be on its
+    // way out of this object.
+    const std::lock_guard guard(m_inlineEvents);
 }
 
 void TComPort::setPoster(Poster poster) {
@@ -128,8 +131,9 @@ void TComPort::open() {
     m_device = std::move(device);
     ++m_connection;
     m_heldInput.clear();
-    m_watch = std::make_unique<Watch>(
-        *m_device, m_poster, [this](const DeviceEvent& event) { return handleWatchEvent(event); });
+    m_watch = std::make_unique<Watch>(*m_device, eventPoster(), [this](const DeviceEvent& event) {
+        return handleWatchEvent(event);
+    });
     if (onAfterOpen)
         onAfterOpen();
 }
@@ -147,20 +151,40 @@ void TComPort::close() {
 std::optional<EComPort> TComPort::releaseDevice() {
     if (!m_device)
         return std::nullopt;
-    // Closed from here on, also for a handler that looks while the watch stops.
-    const std::unique_ptr<SerialDevice> device = std::move(m_device);
-    const std::unique_ptr<Watch> watch = std::move(m_watch);
-    m_heldInput.clear();
-
+    // No event of this connection starts its work from here on.
+    m_watch->requestStop();
+    std::unique_ptr<SerialDevice> device;
+    std::unique_ptr<Watch> watch;
     std::optional<EComPort> failure;
-    if (const DeviceStatus status = device->purge(); !status.ok)
-        failure.emplace(purgeFailed, status.osError);
+    {
+        const std::lock_guard guard(m_inlineEvents);
+        // Closed from here on, also for a handler that looks while the watch stops.
+        device = std::move(m_device);
+        watch = std::move(m_watch);
+        m_heldInput.clear();
+        if (const DeviceStatus status = device->purge(); !status.ok)
+            failure.emplace(purgeFailed, status.osError);
+    }
     watch->stop();
     // Bytes that came in while the watch stopped go too, and nothing is left queued
     // for output that would hold up the close. A failure here is the one above.
     device->purge();
     device->close();
     return failure;
+}
+
+TComPort::Poster TComPort::eventPoster() {
+    if (m_poster)
+        return m_poster;
+    return [this](Task task) {
+        const std::lock_guard guard(m_inlineEvents);
+        try {
+            task();
+        } catch (...) {
+            // There is no user-interface thread to show it on. A receive failure has
+            // closed the port and raised onAfterClose already.
+        }
+    };
 }
 
 int TComPort::writeStr(std::u16string_view text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -123,6 +124,7 @@ private:
     // Stops the watch, discards the driver's queues and closes the device; the port
     // is closed afterwards whatever fails. Returns the first failure.
     std::optional<EComPort> releaseDevice();
+    Poster eventPoster();
 
     std::string m_port = "COM1";
     TComSettings m_settings;
@@ -136,4 +138,7 @@ private:
     std::uint64_t m_connection = 0;
     // Bytes handed out by readStr, so a receive event knows what its handler left.
     std::size_t m_bytesRead = 0;
+    // Without a poster, held while an event runs on the watch thread, so that a close
+    // from another thread waits for it. Recursive: a handler may close the port.
+    std::recursive_mutex m_inlineEvents;
 };

@@ -43,15 +43,19 @@ ComWatch::~ComWatch() {
     stop();
 }
 
-void ComWatch::stop() {
-    if (!m_thread.joinable())
-        return;
+void ComWatch::requestStop() {
     {
         std::lock_guard lock(m_handover->mutex);
         m_handover->closing = true;
     }
     m_handover->changed.notify_all();
     m_device.wake();
+}
+
+void ComWatch::stop() {
+    if (!m_thread.joinable())
+        return;
+    requestStop();
     // A handler on the watch thread itself closed the port: the thread sees
     // `closing` as soon as the handler returns and ends without touching the device.
     if (m_thread.get_id() == std::this_thread::get_id())
@@ -99,17 +103,7 @@ void ComWatch::run(std::shared_ptr<Handover> handover, SerialDevice* device, Pos
             } finish{*handover, left};
             left = handler(event);
         };
-        if (!poster) {
-            try {
-                task();
-            } catch (...) {
-                // No user-interface thread to report to: a receive failure has already
-                // closed the port, and the watch ends as the connection did.
-                return;
-            }
-        } else {
-            poster(std::move(task));
-        }
+        poster(std::move(task));
 
         std::unique_lock lock(handover->mutex);
         handover->changed.wait(lock, [&] { return handover->closing || handover->taskDone; });

@@ -22,14 +22,17 @@ public:
     // Returns how many waiting bytes the handlers were told of but left unread.
     using EventHandler = std::function<std::size_t(const DeviceEvent&)>;
 
-    // Starts the thread. Without a poster the handler runs on the watch thread.
+    // Starts the thread.
     ComWatch(SerialDevice& device, Poster poster, EventHandler handler);
     ~ComWatch(); // stops
     ComWatch(const ComWatch&) = delete;
     ComWatch& operator=(const ComWatch&) = delete;
 
-    // Ends the connection's hand-over and the thread. Safe from inside a handler,
-    // also one running on the watch thread itself.
+    // Ends the connection's hand-over: from now on no task starts its work, and the
+    // thread leaves as soon as it can. Does not wait.
+    void requestStop();
+    // requestStop(), then waits for the thread to end. Safe from inside a handler,
+    // also one that runs on the watch thread itself.
     void stop();
 
 private:

@@ -75,15 +75,18 @@ TEST_F(CloseOnModule, DisconnectWhileTheModuleStreamsNeverHangsAndDeliversNothin
 }
 
 TEST_F(CloseOnModule, EventPostedBeforeCloseDoesNothingWhenItRunsLater) {
-    std::atomic<int> posted{0};
-    port.setPoster([&posted, post = ui.poster()](TComPort::Task task) {
-        ++posted;
+    // Outlives the test body: the port (and its watch thread) goes with the fixture.
+    const auto posted = std::make_shared<std::atomic<int>>(0);
+    port.setPoster([posted, post = ui.poster()](TComPort::Task task) {
+        ++*posted;
         post(std::move(task));
     });
     port.open();
     module.send("late");
-    while (posted == 0)
+    // Not running the UI loop: the task stays queued until after the close.
+    for (int waited = 0; *posted == 0 && waited < 10000; ++waited)
         std::this_thread::sleep_for(1ms);
+    ASSERT_GT(*posted, 0);
     port.close();
     ui.runFor(50ms);
     EXPECT_TRUE(chunks.empty());
@@ -93,8 +96,7 @@ TEST_F(CloseOnModule, EventPostedBeforeCloseDoesNothingWhenItRunsLater) {
     // The next connection starts clean: what was unread went with the close.
     port.open();
     module.send("new");
-    ASSERT_TRUE(runUntilReceived(3))
-        << "posted " << posted << " chunks " << chunks.size() << " in " << port.inputCount();
+    ASSERT_TRUE(runUntilReceived(3));
     EXPECT_EQ(receivedText(), u"new");
 }
 
