@@ -128,12 +128,20 @@ void TComPort::open() {
     setUp(device->applyLineSettings(lineBaudRate()), lineSettingsFailed);
     setUp(device->applyTimeouts(), timeoutsFailed);
 
-    m_device = std::move(device);
-    ++m_connection;
-    m_heldInput.clear();
-    m_watch = std::make_unique<Watch>(*m_device, eventPoster(), [this](const DeviceEvent& event) {
-        return handleWatchEvent(event);
-    });
+    {
+        // An event run on the watch thread (no poster) waits until the port is open.
+        const std::lock_guard guard(m_inlineEvents);
+        // Started before the port counts as open: if the thread can't start, the
+        // device closes with `device` and the port stays closed.
+        auto watch =
+            std::make_unique<Watch>(*device, eventPoster(), [this](const DeviceEvent& event) {
+                return handleWatchEvent(event);
+            });
+        ++m_connection;
+        m_heldInput.clear();
+        m_device = std::move(device);
+        m_watch = std::move(watch);
+    }
     if (onAfterOpen)
         onAfterOpen();
 }

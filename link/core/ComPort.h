@@ -70,8 +70,8 @@ public:
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
 
-    // The UI-thread poster. Without one, events run on the watch thread itself
-    // (only useful in tests of the core alone).
+    // The UI-thread poster, taken at each open. Without one, events run on the watch
+    // thread itself (only useful in tests of the core alone).
     void setPoster(Poster poster);
 
     // "COM1" at start. A name without '/' names a device under /dev/.
