@@ -4,7 +4,9 @@
 #include "LineText.h"
 #include "SerialDevice.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 constexpr const char* openFailed = "Unable to open com port";
@@ -217,14 +219,23 @@ std::u16string TComPort::readStr(int count) {
     const auto wanted = static_cast<std::size_t>(count);
     std::string bytes = m_heldInput.substr(0, wanted);
     m_heldInput.erase(0, bytes.size());
-    const std::size_t held = bytes.size();
-    bytes.resize(wanted);
-    std::size_t got = 0;
-    if (held < wanted)
-        throwIfFailed(m_device->read(bytes.data() + held, wanted - held, got), readFailed);
-    bytes.resize(held + got);
+    throwIfFailed(readWaiting(bytes, wanted - bytes.size()), readFailed);
     m_bytesRead += bytes.size();
     return lineBytesToText(bytes);
+}
+
+DeviceStatus TComPort::readWaiting(std::string& into, std::size_t limit) {
+    char buffer[4096];
+    while (limit > 0) {
+        const std::size_t asked = std::min(sizeof buffer, limit);
+        std::size_t got = 0;
+        const DeviceStatus status = m_device->read(buffer, asked, got);
+        into.append(buffer, got);
+        limit -= got;
+        if (!status.ok || got < asked)
+            return status;
+    }
+    return DeviceStatus::success();
 }
 
 int TComPort::inputCount() {
@@ -274,17 +285,9 @@ int TComPort::waitingAfterHangUp() {
     // The device reports a hang-up: take what it still holds, so that the next
     // hang-up finds it empty and its read failure ends the connection, instead of
     // offering the same unread bytes again and again.
-    bool tookAny = false;
-    for (;;) {
-        char buffer[256];
-        std::size_t got = 0;
-        const DeviceStatus status = m_device->read(buffer, sizeof buffer, got);
-        m_heldInput.append(buffer, got);
-        tookAny = tookAny || got > 0;
-        if (!status.ok && !tookAny)
-            throw EComPort(readFailed, status.osError);
-        if (!status.ok || got < sizeof buffer)
-            break;
-    }
+    const std::size_t heldBefore = m_heldInput.size();
+    const DeviceStatus status = readWaiting(m_heldInput, std::numeric_limits<std::size_t>::max());
+    if (!status.ok && m_heldInput.size() == heldBefore)
+        throw EComPort(readFailed, status.osError);
     return static_cast<int>(m_heldInput.size());
 }

@@ -50,6 +50,7 @@ struct TComSettings {
 
 class SerialDevice;
 struct DeviceEvent;
+struct DeviceStatus;
 
 // A serial port with a watch thread.
 //
@@ -121,6 +122,8 @@ private:
     int lineBaudRate() const;
     std::size_t handleWatchEvent(const DeviceEvent& event);
     int waitingAfterHangUp();
+    // Appends up to `limit` waiting bytes to `into`; stops at the first failure.
+    DeviceStatus readWaiting(std::string& into, std::size_t limit);
     // Stops the watch, discards the driver's queues and closes the device; the port
     // is closed afterwards whatever fails. Returns the first failure.
     std::optional<EComPort> releaseDevice();

@@ -4,6 +4,7 @@
 #include "VirtualModule.h"
 
 #include <chrono>
+#include <limits>
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ TEST(ComPortWrite, ClosedPortRefusesWithoutAnErrorNumberAndEmptyTextSendsNothing
     port.open();
     EXPECT_EQ(port.writeStr(u""), 0);
     EXPECT_EQ(port.readStr(5), u"") << "nothing waiting: no wait either";
+    EXPECT_EQ(port.readStr(std::numeric_limits<int>::max()), u"") << "no buffer of that size";
     ASSERT_EQ(::write(pty.master(), "hi", 2), 2);
     // The tty layer hands bytes over asynchronously; a read takes what has arrived.
     std::u16string got;
