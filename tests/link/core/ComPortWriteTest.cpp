@@ -39,7 +39,9 @@ TEST(ComPortWrite, WriteAfterUnplugReportsTheSystemError) {
 
 TEST(ComPortWrite, ClosedPortRefusesWithoutAnErrorNumberAndEmptyTextSendsNothing) {
     PtyPair pty;
+    UiThreadLoop ui; // never run: this thread reads the bytes itself
     TComPort port;
+    port.setPoster(ui.poster());
     port.setPort(pty.slavePath());
     EXPECT_EQ(comPortError([&] { port.writeStr(u"AT"); }), "WriteFile function failed");
     EXPECT_EQ(comPortError([&] { port.readStr(1); }), "ReadFile function failed");
