@@ -1,6 +1,7 @@
 #include "DialogSeam.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace {
 DialogHandler& currentHandler() {
@@ -26,6 +27,12 @@ QMessageBox::StandardButton execMessageBox(const DialogRequest& request) {
     QMessageBox box(request.icon, request.title, request.text, request.buttons,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    // Without an icon, QMessageBox still keeps its empty icon label, which
+    // assistive technology would read out as a blank text.
+    if (request.icon == QMessageBox::NoIcon) {
+        if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            iconLabel->hide();
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
