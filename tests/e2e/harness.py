@@ -43,7 +43,16 @@ class ProgramTest(unittest.TestCase):
 
     def pick(self, combo, entry):
         """Opens the combo box's list with the mouse and clicks the entry."""
-        self.click(combo)
+        box = ui.extents(combo)
+        edits = [c for c in ui.children(combo) if ui.role(c) == "text"]
+        if edits:
+            # A click into an edit field only places the cursor: open the list
+            # by its arrow, right of the field.
+            field = ui.extents(edits[0])
+            field_right = field.x + field.width
+            self.input.click_at((field_right + box.x + box.width) // 2, box.centre()[1])
+        else:
+            self.click(combo)
         lists = [c for c in ui.children(combo) if ui.role(c) == "list"]
         self.assertEqual(len(lists), 1, "the combo box has one list")
 

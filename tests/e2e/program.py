@@ -34,17 +34,21 @@ class Dialog:
     def net_title(self):
         return self.program.x_property(self.window_id, "_NET_WM_NAME")
 
+    def _shown(self, role_name):
+        # A box without an icon keeps its icon label, hidden.
+        return [a for a in ui.find_all(self.accessible, role_name) if "showing" in ui.states(a)]
+
     @property
     def texts(self):
-        return [ui.text(label) for label in ui.find_all(self.accessible, "label")]
+        return [ui.text(label) for label in self._shown("label")]
 
     @property
     def buttons(self):
-        return [ui.name(button) for button in ui.find_all(self.accessible, "push button")]
+        return [ui.name(button) for button in self._shown("push button")]
 
     @property
     def has_icon(self):
-        return bool(ui.find_all(self.accessible, "image"))
+        return bool(self._shown("image"))
 
     def icon_extents(self):
         return ui.extents(ui.find(self.accessible, "image"))

@@ -34,13 +34,20 @@ class Commands(ProgramTest):
         self.program.assert_no_dialog()
 
     def test_names_go_out_as_typed(self):
-        # (typed, bytes at the module): empty gives the bare command; Latin-1
-        # letters go out as one byte each.
-        cases = [("", "AT+NAME"), ("Jörg 7", "AT+NAMEJ\xf6rg 7")]
+        # (name, bytes at the module): empty gives the bare command; Latin-1
+        # letters go out as one byte each. The keyboard of the X server has no
+        # key for "ö" (and Qt misses xdotool's short-lived remapping), so that
+        # name is put in through the accessibility interface instead.
+        cases = [("", "AT+NAME"), ("My Module-7", "AT+NAMEMy Module-7"),
+                 ("Jörg", "AT+NAMEJ\xf6rg")]
         expected = ["AT"]
-        for typed, sent in cases:
-            with self.subTest(name=typed):
-                self.replace_text(self.form.Edit1, typed)
+        for name, sent in cases:
+            with self.subTest(name=name):
+                if name.isascii():
+                    self.replace_text(self.form.Edit1, name)
+                else:
+                    ui.set_text(self.form.Edit1, name)
+                    self.assertEqual(ui.text(self.form.Edit1), name)
                 self.click(self.form.Button2)
                 expected.append(sent)
                 self.module.wait_commands(expected)

@@ -150,7 +150,8 @@ class Input:
     """Mouse and keyboard of the private X display."""
 
     def __init__(self, display):
-        self.env = {"PATH": "/usr/bin:/bin", "DISPLAY": display}
+        # A UTF-8 locale, or xdotool cannot type letters beyond ASCII.
+        self.env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "LANG": "C.UTF-8"}
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True,
