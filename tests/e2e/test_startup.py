@@ -26,6 +26,10 @@ PLACES = {
     "Button5": (8, 251, 75, 25),
 }
 
+# Bits of the _MOTIF_WM_HINTS property.
+MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 0x08, 0x10, 0x20
+MWM_DECOR_MENU, MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x10, 0x20, 0x40
+
 BAUD_ENTRIES = ["1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"]
 PICKER_RATES = ["Custom", "110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200",
                 "38400", "56000", "57600", "115200", "128000", "256000"]
@@ -47,6 +51,16 @@ class StartUp(ProgramTest):
         hints = self.program.normal_hints()
         self.assertIn("program specified minimum size: 368 by 280", hints)
         self.assertIn("program specified maximum size: 368 by 280", hints)
+        # Motif hints, read by window managers: no maximize, neither as a
+        # function nor as a title-bar button; the system menu, minimize and close stay.
+        flags, functions, decorations = (
+            int(v, 16) for v in self.program.x_property(
+                self.program.window_id, "_MOTIF_WM_HINTS").split(", ")[:3])
+        self.assertEqual(flags & 0x3, 0x3, "functions and decorations are both given")
+        self.assertEqual(functions & (MWM_FUNC_MAXIMIZE | MWM_FUNC_MINIMIZE | MWM_FUNC_CLOSE),
+                         MWM_FUNC_MINIMIZE | MWM_FUNC_CLOSE)
+        self.assertEqual(decorations & (MWM_DECOR_MAXIMIZE | MWM_DECOR_MINIMIZE | MWM_DECOR_MENU),
+                         MWM_DECOR_MINIMIZE | MWM_DECOR_MENU)
         centred = ((SCREEN[0] - 368) // 2, (SCREEN[1] - 280) // 2)
         self.assertLessEqual(abs(window.x - centred[0]), 1, f"window at {window}")
         self.assertLessEqual(abs(window.y - centred[1]), 1, f"window at {window}")
