@@ -90,8 +90,12 @@ class Desktop:
                 os.close(write_end)
 
     def _start_accessibility_bus(self):
+        # The launcher ends its own bus daemon when it leaves, and leaves when
+        # the session bus goes: so it is not killed with the runner but left to
+        # follow the session bus, or its daemon would outlive a killed run.
         self.processes.start("at-spi-bus", [
-            AT_SPI_BUS_LAUNCHER, "--launch-immediately", "--a11y=1"], env=self.env())
+            AT_SPI_BUS_LAUNCHER, "--launch-immediately", "--a11y=1"], env=self.env(),
+            die_with_runner=False)
         # The launcher publishes the bus on the session bus and on the X root
         # window; clients (Qt and Atspi alike) look it up there.
         wait_until(self._accessibility_bus_address, 30, "the accessibility bus")

@@ -16,8 +16,9 @@ _libc = ctypes.CDLL(None, use_errno=True)
 
 
 def _die_with_parent():
-    # Should the test runner itself be killed, its children go with it.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    # Should the test runner itself be killed, its children go with it; by
+    # SIGTERM, so the virtual module still takes its port link away.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(condition, timeout, what, interval=0.05):
@@ -77,13 +78,16 @@ class ProcessSet:
         self.log_dir = log_dir
         self._started = []  # (name, Popen)
 
-    def start(self, name, argv, env, pass_fds=(), stdout=None):
-        """Starts argv; stderr (and stdout unless given) go to <log_dir>/<name>.log."""
+    def start(self, name, argv, env, pass_fds=(), stdout=None, die_with_runner=True):
+        """Starts argv; stderr (and stdout unless given) go to <log_dir>/<name>.log.
+
+        die_with_runner=False is for a process that ends by itself when another
+        one goes, and must be let do so to take its own children with it."""
         log = open(os.path.join(self.log_dir, f"{name}.log"), "ab")
         process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                    stdout=stdout if stdout is not None else log,
                                    stderr=log, pass_fds=pass_fds, start_new_session=True,
-                                   preexec_fn=_die_with_parent)
+                                   preexec_fn=_die_with_parent if die_with_runner else None)
         log.close()
         self._started.append((name, process))
         return process

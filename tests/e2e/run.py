@@ -39,7 +39,9 @@ def _hang(signum, frame):
 
 
 def _terminated(signum, frame):
-    raise SystemExit(f"ended by signal {signum}")
+    # unittest lets only KeyboardInterrupt end the whole run; every process
+    # started is then ended by the desktop's stop below.
+    raise KeyboardInterrupt(f"ended by signal {signum}")
 
 
 def main():
