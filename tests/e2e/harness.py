@@ -24,8 +24,8 @@ class ProgramTest(unittest.TestCase):
         self.input = ui.Input(self.desktop.display)
         self.input.park_pointer()
 
-    def start_module(self, **options):
-        module = VirtualModuleProcess(self.desktop, config.vmodule, **options)
+    def start_module(self, *arguments):
+        module = VirtualModuleProcess(self.desktop, config.vmodule, *arguments)
         self.addCleanup(module.stop)
         return module
 

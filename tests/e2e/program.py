@@ -30,10 +30,6 @@ class Dialog:
         # box without a title falls back to its text, so it can't tell.
         return self.program.x_property(self.window_id, "WM_NAME")
 
-    @property
-    def net_title(self):
-        return self.program.x_property(self.window_id, "_NET_WM_NAME")
-
     def _shown(self, role_name):
         # A box without an icon keeps its icon label, hidden.
         return [a for a in ui.find_all(self.accessible, role_name) if "showing" in ui.states(a)]
@@ -60,7 +56,8 @@ class Dialog:
         self.program.input.click(ui.find(self.accessible, "push button", button_name))
 
     def wait_closed(self):
-        wait_until(lambda: self.accessible not in self.program.dialogs_accessibles(),
+        wait_until(lambda: not self.program.open_boxes()
+                   and self.window_id not in self.program.x_windows(""),
                    ui.TIMEOUT, "the box to close")
 
 
@@ -73,7 +70,7 @@ class Program:
         self.application = wait_until(self._find_application, 60,
                                       "the program on the accessibility bus")
         self.window = wait_until(self._find_window, 60, f"the window {TITLE!r}")
-        self.window_id = wait_until(lambda: self._x_windows(f"^{TITLE}$"), 30,
+        self.window_id = wait_until(lambda: self.x_windows(f"^{TITLE}$"), 30,
                                     "the window on the X display")[0]
 
     def _find_application(self):
@@ -97,7 +94,8 @@ class Program:
         if self.process.poll() is not None:
             raise AssertionError(f"the program ended with status {self.process.returncode}")
 
-    def _x_windows(self, name_pattern):
+    def x_windows(self, name_pattern):
+        """The program's mapped X windows whose title matches the pattern."""
         found = subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name",
              name_pattern], env=self.input.env, capture_output=True, text=True,
@@ -121,22 +119,22 @@ class Program:
 
     # --- boxes -------------------------------------------------------------
 
-    def dialogs_accessibles(self):
+    def open_boxes(self):
         return [w for w in ui.children(self.application)
                 if ui.role(w) in DIALOG_ROLES and "showing" in ui.states(w)]
 
     def wait_for_dialog(self, timeout=ui.TIMEOUT):
-        accessible = wait_until(lambda: (self.dialogs_accessibles() or [None])[0], timeout,
+        accessible = wait_until(lambda: (self.open_boxes() or [None])[0], timeout,
                                 "a message box")
-        window_ids = wait_until(lambda: [w for w in self._x_windows("") if w != self.window_id
+        window_ids = wait_until(lambda: [w for w in self.x_windows("") if w != self.window_id
                                          and self._is_dialog_window(w)], timeout,
                                 "the message box's X window")
         if len(window_ids) != 1:
             raise AssertionError(f"expected one box window, found {window_ids}")
         dialog = Dialog(self, accessible, window_ids[0])
         # Pressing OK before the box is laid out and mapped would miss it.
-        wait_until(lambda: dialog.buttons and ui.extents(
-            ui.find(accessible, "push button")).width > 0, timeout, "the box's buttons")
+        wait_until(lambda: [b for b in dialog._shown("push button") if ui.extents(b).width > 0],
+                   timeout, "the box's buttons")
         return dialog
 
     def _is_dialog_window(self, window_id):
@@ -144,7 +142,7 @@ class Program:
         return "_NET_WM_WINDOW_TYPE_DIALOG" in kind
 
     def assert_no_dialog(self):
-        open_boxes = self.dialogs_accessibles()
+        open_boxes = self.open_boxes()
         if open_boxes:
             raise AssertionError(f"unexpected box: {[ui.name(b) for b in open_boxes]}")
 
