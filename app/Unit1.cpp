@@ -93,25 +93,25 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    if (!linkIsOpen())
-        return;
-    const std::u16string name = ui->Edit1->text().toStdU16String();
-    if (!ModuleCommands::isLineSafeName(name)) {
-        showPlainMessage(text(ModuleCommands::kNameNotLatin1));
-        return;
-    }
-    ComPort1.writeStr(ModuleCommands::setName(name));
+    sendFromBox(ui->Edit1, &ModuleCommands::isLineSafeName, ModuleCommands::kNameNotLatin1,
+                &ModuleCommands::setName);
 }
 
 void TForm1::Button3Click() {
+    sendFromBox(ui->Edit2, &ModuleCommands::isValidPin, ModuleCommands::kPinNotANumber,
+                &ModuleCommands::setPin);
+}
+
+void TForm1::sendFromBox(const QLineEdit* box, bool (*accepts)(std::u16string_view),
+                         const char16_t* refusal, std::u16string (*command)(std::u16string_view)) {
     if (!linkIsOpen())
         return;
-    const std::u16string pin = ui->Edit2->text().toStdU16String();
-    if (!ModuleCommands::isValidPin(pin)) {
-        showPlainMessage(text(ModuleCommands::kPinNotANumber));
+    const std::u16string boxText = box->text().toStdU16String();
+    if (!accepts(boxText)) {
+        showPlainMessage(text(refusal));
         return;
     }
-    ComPort1.writeStr(ModuleCommands::setPin(pin));
+    ComPort1.writeStr(command(boxText));
 }
 
 void TForm1::Button4Click() {

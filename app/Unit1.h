@@ -5,11 +5,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Ui {
 class TForm1;
 }
 class QCloseEvent;
+class QLineEdit;
 class QShowEvent;
 
 // The main window. Its components, their places and fixed properties live in
@@ -42,6 +45,10 @@ protected:
 
 private:
     void connectPort();
+    // Checks the link, then the box's text; refused text is said, accepted text goes
+    // out as the command built from it, unchanged.
+    void sendFromBox(const QLineEdit* box, bool (*accepts)(std::u16string_view),
+                     const char16_t* refusal, std::u16string (*command)(std::u16string_view));
     // The Connect button's caption follows the port's state.
     void showLinkState();
     // True when the port is open; otherwise says so and the command goes no further.
