@@ -40,6 +40,7 @@ public:
         // TIOCEXCL refuses any further open of the tty by anyone but root.
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(m_fd, TIOCEXCL) != 0)
             return failOpen();
+        m_exclusive = true;
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wakeFd < 0)
             return failOpen();
@@ -166,8 +167,13 @@ public:
         // is nothing to retry or report; the flock goes with it.
         if (m_wakeFd >= 0)
             ::close(m_wakeFd);
+        // The exclusive mode belongs to the tty, not to the descriptor: a pseudo-terminal
+        // keeps it after the close and would refuse the next open. Only ours is ended.
+        if (m_exclusive)
+            ::ioctl(m_fd, TIOCNXCL);
         if (m_fd >= 0)
             ::close(m_fd);
+        m_exclusive = false;
         m_wakeFd = -1;
         m_fd = -1;
     }
@@ -211,6 +217,7 @@ private:
 
     int m_fd = -1;
     int m_wakeFd = -1;
+    bool m_exclusive = false; // this descriptor set the tty's exclusive mode
 };
 
 } // namespace

@@ -276,6 +276,11 @@ TEST(VirtualModuleTest, StreamsARepeatedPattern) {
     for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i], pattern[i % pattern.size()]) << "at " << i;
     }
+    // The host may hold the last bytes before the module's thread has counted them.
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (module.streamedBytes() < 100000u && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(module.streamedBytes(), 100000u);
 }
 
