@@ -2,6 +2,7 @@
 
 import ui
 from harness import ProgramTest
+from program import PROGRAM_TITLE
 from screen import screenshot
 
 
@@ -46,6 +47,19 @@ class Connect(ProgramTest):
         self.assertTrue(self.module.host_has_open())
         self.assertEqual(self.module.commands(), ["AT"])
         self.assertEqual(ui.text(self.form.Memo1), "OK")
+
+    def test_connect_without_a_port_shows_the_open_error(self):
+        # No port chosen: the program tries its start-up name, COM1, which
+        # Linux does not have.
+        self.click(self.form.Button1)
+        box = self.program.wait_for_dialog()
+        self.assertEqual(box.title, PROGRAM_TITLE)
+        self.assertEqual(box.texts, ["Unable to open com port (Error: 2)"])
+        self.assertEqual(box.buttons, ["OK"])
+        box.press("OK")
+        box.wait_closed()
+        self.wait_caption(self.form.Button1, "Connect")
+        self.assertFalse(self.module.ever_opened())
 
     def test_connect_again_probes_again(self):
         self.pick(self.form.ComComboBox1, self.module.port)
