@@ -1,0 +1,52 @@
+#include "FaultModules.h"
+
+#include <atomic>
+
+#include <unistd.h>
+
+VirtualModule::Options quietModule(bool registered) {
+    VirtualModule::Options options;
+    options.answerCommands = false;
+    if (registered)
+        options.linkName = faultLinkName();
+    return options;
+}
+
+std::string faultLinkName() {
+    static std::atomic<int> counter{0};
+    return "btconfig-fault-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool followsStreamPattern(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != static_cast<char16_t>(kStreamPattern[i % kStreamPattern.size()]))
+            return false;
+    }
+    return true;
+}
+
+bool isUnplugReport(const std::string& error) {
+    return error == "ReadFile function failed (Error: 5)" ||
+           error == "ClearCommError function failed (Error: 5)";
+}
+
+ReadingHold::ReadingHold(std::chrono::milliseconds limit)
+    : m_state(std::make_shared<State>()), m_limit(limit) {}
+
+std::function<void(const VirtualModule::Event&)> ReadingHold::onEvent() const {
+    // The module reads only after it has reported the host's open.
+    return [state = m_state, limit = m_limit](const VirtualModule::Event& event) {
+        if (event.kind != VirtualModule::Event::Kind::HostOpened)
+            return;
+        std::unique_lock lock(state->mutex);
+        state->released.wait_for(lock, limit, [&] { return state->isReleased; });
+    };
+}
+
+void ReadingHold::release() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->isReleased = true;
+    }
+    m_state->released.notify_all();
+}

@@ -1,0 +1,135 @@
+#include "OtherProgram.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void throwErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Only async-signal-safe calls: the test process has other threads.
+[[noreturn]] void failInChild(const char* message) {
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, message, std::strlen(message));
+    ::_exit(127);
+}
+
+} // namespace
+
+OtherProgram::OtherProgram(const std::string& device, const std::vector<std::string>& steps,
+                           std::optional<uid_t> asUser) {
+    // Opened here and started by descriptor, so the other user needs no access to
+    // the folders the test program sits in.
+    const int program = ::open(QUENLO_PORT_USER_PROGRAM, O_RDONLY | O_CLOEXEC);
+    if (program < 0)
+        throwErrno("open " QUENLO_PORT_USER_PROGRAM);
+    std::vector<std::string> words{QUENLO_PORT_USER_PROGRAM, device};
+    words.insert(words.end(), steps.begin(), steps.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // Its input is a socket, so that telling a program that has ended raises no SIGPIPE.
+    int input[2], output[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+        throwErrno("socketpair");
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        throwErrno("pipe2");
+    m_pid = ::fork();
+    if (m_pid < 0)
+        throwErrno("fork");
+    if (m_pid == 0) {
+        if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0)
+            ::_exit(127);
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 ||
+                       ::setuid(*asUser) != 0 || ::getuid() != *asUser))
+            failInChild("could not become the other user\n");
+        ::fexecve(program, argv.data(), environ);
+        failInChild("could not start the program\n");
+    }
+    ::close(program);
+    ::close(input[0]);
+    ::close(output[1]);
+    m_input = input[1];
+    m_output = output[0];
+}
+
+OtherProgram::~OtherProgram() {
+    letGo();
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    if (m_output >= 0)
+        ::close(m_output);
+}
+
+std::optional<std::string> OtherProgram::nextLine(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (const auto end = m_pending.find('\n'); end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd fd{m_output, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        char buffer[256];
+        const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+        if (n <= 0)
+            return std::nullopt; // ended without finishing the line
+        m_pending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void OtherProgram::proceed() {
+    if (m_input >= 0 && ::send(m_input, "\n", 1, MSG_NOSIGNAL) != 1)
+        throwErrno("send");
+}
+
+void OtherProgram::letGo() {
+    if (m_input >= 0)
+        ::close(m_input);
+    m_input = -1;
+}
+
+std::optional<int> OtherProgram::exitStatus(std::chrono::milliseconds timeout) {
+    if (m_pid <= 0)
+        return std::nullopt;
+    const auto deadline = Clock::now() + timeout;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(m_pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    m_pid = -1;
+    if (ended <= 0 || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
