@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "AnswerBox.h"
 #include "ModuleCommands.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
@@ -140,10 +141,7 @@ void TForm1::ComPort1AfterClose() {
 }
 
 void TForm1::ComPort1RxChar(int count) {
-    // One chunk, one new line, as read. The text box keeps every character but
-    // CR and LF, which it holds as line breaks: CR LF, a lone CR and a lone LF
-    // each end a line inside the chunk's entry.
-    ui->Memo1->appendPlainText(QString::fromStdU16String(ComPort1.readStr(count)));
+    appendChunk(*ui->Memo1, QString::fromStdU16String(ComPort1.readStr(count)));
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

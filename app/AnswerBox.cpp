@@ -1,0 +1,7 @@
+#include "AnswerBox.h"
+
+#include <QPlainTextEdit>
+
+void appendChunk(QPlainTextEdit& box, const QString& chunk) {
+    box.appendPlainText(chunk);
+}
