@@ -130,8 +130,7 @@ TEST_F(Form1Faults, APortHeldByAnotherProcessIsRefusedOnceAndTheNextTryAfterItLe
     EXPECT_EQ(other.nextLine(10s), "ok");
     EXPECT_TRUE(module->waitForReceived("still mine", 5s)) << "the other program kept the port";
     other.letGo();
-    EXPECT_EQ(other.nextLine(10s), "ok");
-    EXPECT_EQ(other.nextLine(10s), "ok");
+    EXPECT_EQ(other.linesUntilEnd(10s), std::vector<std::string>(2, "ok"));
     EXPECT_EQ(other.exitStatus(10s), 0);
 
     connectToModule();

@@ -105,6 +105,15 @@ std::optional<std::string> OtherProgram::nextLine(std::chrono::milliseconds time
     }
 }
 
+std::vector<std::string> OtherProgram::linesUntilEnd(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::vector<std::string> lines;
+    while (auto line =
+               nextLine(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now())))
+        lines.push_back(std::move(*line));
+    return lines;
+}
+
 void OtherProgram::proceed() {
     if (m_input >= 0 && ::send(m_input, "\n", 1, MSG_NOSIGNAL) != 1)
         throwErrno("send");

@@ -23,6 +23,8 @@ public:
     // The next line it printed, or nothing when none came within `timeout` (an
     // upper bound against hangs) or it ended without one.
     std::optional<std::string> nextLine(std::chrono::milliseconds timeout);
+    // Every line it prints from now on until it ends or the time-out passes.
+    std::vector<std::string> linesUntilEnd(std::chrono::milliseconds timeout);
     // Ends the "wait" step it is at, or will come to next.
     void proceed();
     // Ends its standard input, which ends every "wait" step.

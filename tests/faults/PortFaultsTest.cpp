@@ -33,6 +33,12 @@ protected:
         return *modules.back();
     }
 
+    void expectOpensNow() {
+        port.open();
+        EXPECT_TRUE(port.connected());
+        port.close();
+    }
+
     // The port probes on every open, as the window does.
     void probeOnOpen() {
         port.onAfterOpen = [this] {
@@ -60,6 +66,11 @@ protected:
     const int descriptorsAtStart = openDescriptorCount();
     std::vector<std::unique_ptr<VirtualModule>> modules;
 };
+
+// What fault_port_user prints for steps that all went well.
+std::vector<std::string> okLines(std::size_t steps) {
+    return std::vector<std::string>(steps, "ok");
+}
 
 std::string openRefusal(int osError) {
     return "Unable to open com port (Error: " + std::to_string(osError) + ")";
@@ -171,13 +182,9 @@ TEST_F(PortFaults, APortHeldByAnotherProcessIsRefusedUntilItLetsGo) {
     EXPECT_EQ(other.nextLine(10s), "ok");
     EXPECT_TRUE(module.waitForReceived("still mine", 5s));
     other.letGo();
-    EXPECT_EQ(other.nextLine(10s), "ok");
-    EXPECT_EQ(other.nextLine(10s), "ok");
+    EXPECT_EQ(other.linesUntilEnd(10s), okLines(2));
     EXPECT_EQ(other.exitStatus(10s), 0);
-
-    port.open();
-    EXPECT_TRUE(port.connected());
-    port.close();
+    expectOpensNow();
     EXPECT_TRUE(ui.errors().empty());
 }
 
@@ -187,7 +194,7 @@ TEST_F(PortFaults, AUserWithoutAccessToTheDeviceIsRefusedWithTheSystemError) {
     VirtualModule& module = plugIn(quietModule());
     giveDevice(module.devicePath(), 0);
     OtherProgram user(module.devicePath(), {"open", "close"}, kNobody);
-    EXPECT_EQ(user.nextLine(10s), openRefusal(EACCES));
+    EXPECT_EQ(user.linesUntilEnd(10s), std::vector{openRefusal(EACCES)});
     EXPECT_EQ(user.exitStatus(10s), 1);
     EXPECT_FALSE(module.hostHasOpen());
 }
@@ -199,8 +206,8 @@ TEST_F(PortFaults, AnUnprivilegedUserCanOpenThePortAgainAfterClosingIt) {
     VirtualModule& module = plugIn(quietModule());
     giveDevice(module.devicePath(), kNobody);
     OtherProgram user(module.devicePath(), {"open", "close", "open", "close"}, kNobody);
-    for (const char* step : {"open", "close", "open again", "close again"})
-        EXPECT_EQ(user.nextLine(10s), "ok") << step;
+    // Without the exclusive mode ended at each close, the second open is refused (16).
+    EXPECT_EQ(user.linesUntilEnd(10s), okLines(4));
     EXPECT_EQ(user.exitStatus(10s), 0);
     EXPECT_TRUE(module.waitForHostOpen(false, 5s));
 }
@@ -217,14 +224,11 @@ TEST_F(PortFaults, ARefusedOpenLeavesTheHoldersExclusiveModeInPlace) {
     // descriptor must not end the holder's exclusive mode on its way out.
     EXPECT_EQ(comPortError([&] { port.open(); }), openRefusal(EWOULDBLOCK));
     OtherProgram another(module.devicePath(), {"open"}, kNobody);
-    EXPECT_EQ(another.nextLine(10s), openRefusal(EBUSY));
+    EXPECT_EQ(another.linesUntilEnd(10s), std::vector{openRefusal(EBUSY)});
     EXPECT_EQ(another.exitStatus(10s), 1);
 
     holder.letGo();
-    EXPECT_EQ(holder.nextLine(10s), "ok");
-    EXPECT_EQ(holder.nextLine(10s), "ok");
+    EXPECT_EQ(holder.linesUntilEnd(10s), okLines(2));
     EXPECT_EQ(holder.exitStatus(10s), 0);
-    port.open();
-    EXPECT_TRUE(port.connected());
-    port.close();
+    expectOpensNow();
 }
