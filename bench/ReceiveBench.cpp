@@ -2,10 +2,7 @@
 // pseudo-terminal, through the watch thread, the hand-over to the UI thread,
 // ComPort1RxChar and into Memo1. Prints throughput and latency; asserts nothing.
 
-#include "DialogSeam.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "VirtualModule.h"
+#include "ConnectedForm.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,10 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Characters the answer box holds, line breaks not counted.
 long long memoCharacters(const QPlainTextEdit& memo) {
-    const QTextDocument* document = memo.document();
-    return document->characterCount() - document->blockCount();
+    return shownCharacters(*memo.document());
 }
 
 // Runs the event loop until the condition holds, rechecked on every change of the
@@ -99,36 +94,22 @@ void latency(QPlainTextEdit& memo, VirtualModule& module, int replies) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    // A box would wait for a click nobody makes: print it instead.
-    DialogSeam::setHandler([](const DialogRequest& request) {
-        std::printf("box: %s\n", qPrintable(request.text));
-        return QMessageBox::Ok;
-    });
-
-    VirtualModule::Options options;
-    options.answerCommands = false;
-    VirtualModule module(options);
-    TForm1 form;
-    form.show();
-    form.ComPort1.setPort(module.devicePath());
-    form.findChild<QPushButton*>("Button1")->click();
-    if (!form.ComPort1.connected() || !module.waitForReceived("AT", 5s)) {
-        std::printf("could not connect\n");
-        return 1;
-    }
-    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
-
     std::size_t total = 4u << 20;
     if (argc > 1)
         total = std::stoul(argv[1]);
-    // Text of words wraps at spaces; one unbroken run makes the box break it anywhere,
-    // the costliest layout.
-    throughput("words", "OKsetname OKsetPIN OK9600 0123456789 abcdefghij ", *memo, module, total);
-    throughput("unbroken", "0123456789abcdefghijklmnopqrstuvwxyz", *memo, module, total);
-    latency(*memo, module, 500);
-    form.close();
+    try {
+        ConnectedForm session(argc, argv);
+        // Text of words wraps at spaces; one unbroken run makes the box break it
+        // anywhere, the costliest layout.
+        throughput("words", "OKsetname OKsetPIN OK9600 0123456789 abcdefghij ", session.memo(),
+                   session.module(), total);
+        throughput("unbroken", "0123456789abcdefghijklmnopqrstuvwxyz", session.memo(),
+                   session.module(), total);
+        latency(session.memo(), session.module(), 500);
+        session.form().close();
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return 1;
+    }
     return 0;
 }

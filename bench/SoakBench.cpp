@@ -6,10 +6,7 @@
 //
 // Run: build/<dir>/bench/soak_bench [MEGABYTES]   (64 when not given)
 
-#include "DialogSeam.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "VirtualModule.h"
+#include "ConnectedForm.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,11 +36,6 @@ long peakResidentKb() {
             return std::stol(line.substr(6));
     }
     return -1;
-}
-
-// Characters the box holds, the line breaks between its entries not counted.
-long long shownCharacters(const QTextDocument& document) {
-    return document.characterCount() - document.blockCount();
 }
 
 // True when the box holds the stream from its start, in order and unaltered.
@@ -112,34 +104,8 @@ Soak stream(VirtualModule& module, const QTextDocument& document, std::size_t to
     return soak;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    // A box would wait for a click nobody makes: print it instead.
-    DialogSeam::setHandler([](const DialogRequest& request) {
-        std::printf("box: %s\n", qPrintable(request.text));
-        return QMessageBox::Ok;
-    });
-
-    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 64;
-    const std::size_t total = megabytes << 20;
-
-    VirtualModule::Options options;
-    options.answerCommands = false;
-    VirtualModule module(options);
-    TForm1 form;
-    form.show();
-    form.ComPort1.setPort(module.devicePath());
-    form.findChild<QPushButton*>("Button1")->click();
-    if (!form.ComPort1.connected() || !module.waitForReceived("AT", 5s)) {
-        std::printf("could not connect\n");
-        return 1;
-    }
-    const QTextDocument& document = *form.findChild<QPlainTextEdit*>("Memo1")->document();
-
+void report(std::size_t megabytes, VirtualModule& module, const QTextDocument& document,
+            std::size_t total) {
     const long peakBeforeKb = peakResidentKb();
     const Soak soak = stream(module, document, total);
     const long peakAfterKb = peakResidentKb();
@@ -163,7 +129,20 @@ int main(int argc, char** argv) {
             peakAfterKb / 1024.0 / receivedMb, (peakAfterKb - peakBeforeKb) / 1024.0 / receivedMb);
     std::printf("UI responsiveness:  longest gap between 10 ms timer ticks %.1f ms (%ld ticks)\n",
                 soak.longestTickGapMs, soak.ticks);
+}
 
-    form.close();
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 64;
+    const std::size_t total = megabytes << 20;
+    try {
+        ConnectedForm session(argc, argv);
+        report(megabytes, session.module(), *session.memo().document(), total);
+        session.form().close();
+    } catch (const std::exception& error) {
+        std::printf("%s\n", error.what());
+        return 1;
+    }
     return 0;
 }

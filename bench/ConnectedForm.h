@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TApplication.h"
+#include "Unit1.h"
+#include "VirtualModule.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+// What every receive benchmark starts from: the real window on the offscreen
+// platform, connected to a silent virtual module on a pseudo-terminal, with
+// boxes printed instead of shown (nobody is there to click them).
+class ConnectedForm {
+public:
+    // Throws std::runtime_error when the window can't connect to the module.
+    ConnectedForm(int& argc, char** argv);
+
+    VirtualModule& module() { return m_module; }
+    TForm1& form() { return m_form; }
+    QPlainTextEdit& memo() { return *m_memo; }
+
+private:
+    struct OffscreenPlatform {
+        OffscreenPlatform();
+    };
+    OffscreenPlatform m_platform; // before the application object reads it
+    TApplication m_application;
+    VirtualModule m_module;
+    TForm1 m_form;
+    QPlainTextEdit* m_memo = nullptr;
+};
+
+// Characters the answer box holds, the line breaks between its entries not counted.
+long long shownCharacters(const QTextDocument& document);
