@@ -100,6 +100,13 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(len(lists), 1, "the combo box has one list")
         return [ui.name(item) for item in ui.children(lists[0])]
 
+    def connect(self):
+        """Picks the module's port and connects: the probe goes out, its reply shows."""
+        self.pick(self.form.ComComboBox1, self.module.port)
+        self.click(self.form.Button1)
+        self.module.wait_commands(["AT"])
+        self.wait_memo_lines(["OK"])
+
     def wait_memo_lines(self, expected, timeout=ui.TIMEOUT):
         """Waits until the answer box holds exactly these lines."""
         wanted = "\n".join(expected)

@@ -9,10 +9,7 @@ class Commands(ProgramTest):
         super().setUp()
         self.module = self.start_module()
         self.start_program()
-        self.pick(self.form.ComComboBox1, self.module.port)
-        self.click(self.form.Button1)
-        self.module.wait_commands(["AT"])
-        self.wait_memo_lines(["OK"])
+        self.connect()
 
     def test_set_name_pin_and_baud_rate(self):
         form = self.form

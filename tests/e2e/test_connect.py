@@ -35,10 +35,7 @@ class Connect(ProgramTest):
         self.assertEqual(ui.text(form.Memo1), "OK", "the answer box keeps what it showed")
 
     def test_info_while_connected_changes_nothing(self):
-        self.pick(self.form.ComComboBox1, self.module.port)
-        self.click(self.form.Button1)
-        self.module.wait_commands(["AT"])
-        self.wait_memo_lines(["OK"])
+        self.connect()
         self.click(self.form.Button5)
         box = self.program.wait_for_dialog()
         box.press("OK")

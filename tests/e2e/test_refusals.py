@@ -54,12 +54,6 @@ class Refusals(ProgramTest):
         self.assertFalse(self.module.ever_opened(), "the port was never opened")
         self.assertEqual(self.module.received(), "")
 
-    def connect(self):
-        self.pick(self.form.ComComboBox1, self.module.port)
-        self.click(self.form.Button1)
-        self.module.wait_commands(["AT"])
-        self.wait_memo_lines(["OK"])
-
     def expect_plain_message(self, text, screenshot_name):
         box = self.program.wait_for_dialog()
         self.assertEqual(box.title, PROGRAM_TITLE)

@@ -11,10 +11,7 @@ class UnplugAndClose(ProgramTest):
         super().setUp()
         self.module = self.start_module()
         self.start_program()
-        self.pick(self.form.ComComboBox1, self.module.port)
-        self.click(self.form.Button1)
-        self.module.wait_commands(["AT"])
-        self.wait_memo_lines(["OK"])
+        self.connect()
         self.wait_caption(self.form.Button1, "Disconnect")
 
     def test_unplug_shows_the_read_error_and_the_link_closes(self):
