@@ -172,13 +172,15 @@ std::optional<EComPort> TComPort::releaseDevice() {
         device = std::move(m_device);
         watch = std::move(m_watch);
         m_heldInput.clear();
-        if (const DeviceStatus status = device->purge(); !status.ok)
+        if (const DeviceStatus status = device->purgeInput(); !status.ok)
             failure.emplace(purgeFailed, status.osError);
     }
     watch->stop();
-    // Bytes that came in while the watch stopped go too, and nothing is left queued
-    // for output that would hold up the close. A failure here is the one above.
-    device->purge();
+    // Bytes that came in while the watch stopped go too. A failure here is the one above.
+    device->purgeInput();
+    // No write is in progress here (writes run on this thread), so what is queued for
+    // output was reported as written: it may go out within one write time-out.
+    device->finishOutput(std::chrono::steady_clock::now() + m_settings.writeTotalConstant);
     device->close();
     return failure;
 }

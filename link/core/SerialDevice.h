@@ -57,8 +57,12 @@ public:
     // Reads up to `size` bytes that are waiting, without waiting. A device that is
     // gone fails here with the system's error rather than reading nothing.
     virtual DeviceStatus read(char* buffer, std::size_t size, std::size_t& got) = 0;
-    // Discards what the driver holds in both directions and aborts transfers.
-    virtual DeviceStatus purge() = 0;
+    // Discards what has been received and not read.
+    virtual DeviceStatus purgeInput() = 0;
+    // Gives bytes already written until `deadline` to leave the driver, then discards
+    // what is still queued, so that a close can neither lose a command the program
+    // reported as sent nor wait on a line that does not move.
+    virtual void finishOutput(std::chrono::steady_clock::time_point deadline) = 0;
 
     // Waits for received bytes (only when watchReceive), a hang-up or wake(); no
     // timeout waits for ever.

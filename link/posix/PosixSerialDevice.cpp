@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -127,10 +128,21 @@ public:
         return DeviceStatus::success();
     }
 
-    DeviceStatus purge() override {
-        if (::ioctl(m_fd, TCFLSH, TCIOFLUSH) != 0)
+    DeviceStatus purgeInput() override {
+        if (::ioctl(m_fd, TCFLSH, TCIFLUSH) != 0)
             return lastError();
         return DeviceStatus::success();
+    }
+
+    void finishOutput(std::chrono::steady_clock::time_point deadline) override {
+        // A gone device fails the query; then there is nothing left to send.
+        int queued = 0;
+        while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        // Whatever is left would hold up close() for the driver's closing wait.
+        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
     }
 
     DeviceEvent waitForEvent(bool watchReceive,

@@ -151,3 +151,14 @@ TEST_F(CloseOnModule, DestroyingAnOpenPortReleasesTheDeviceWithoutHandlers) {
     EXPECT_EQ(handlerCalls, 0);
     EXPECT_TRUE(module.waitForHostOpen(false, 5s));
 }
+
+TEST_F(CloseOnModule, ACommandWrittenRightBeforeTheCloseStillReachesTheModule) {
+    // writeStr reported these bytes as sent; the close must not take them back.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        module.clearReceived();
+        port.open();
+        port.writeStr(u"AT+NAMEBTNAME");
+        port.close();
+        ASSERT_TRUE(module.waitForReceived("AT+NAMEBTNAME", 5s)) << "attempt " << attempt;
+    }
+}
