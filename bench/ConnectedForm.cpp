@@ -10,21 +10,13 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-VirtualModule::Options silentModule() {
-    VirtualModule::Options options;
-    options.answerCommands = false;
-    return options;
-}
-} // namespace
-
 ConnectedForm::OffscreenPlatform::OffscreenPlatform() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 ConnectedForm::ConnectedForm(int& argc, char** argv)
-    : m_application(argc, argv), m_module(silentModule()) {
+    : m_application(argc, argv), m_module(VirtualModule::Options::recordOnly()) {
     DialogSeam::setHandler([](const DialogRequest& request) {
         std::printf("box: %s\n", qPrintable(request.text));
         return QMessageBox::Ok;

@@ -20,18 +20,12 @@ protected:
         EXPECT_TRUE(module.waitForReceived("AT", 5s));
     }
 
-    static VirtualModule::Options silentModule() {
-        VirtualModule::Options options;
-        options.answerCommands = false;
-        return options;
-    }
-
     bool waitForLines(const QStringList& lines) {
         return waitUntil([&] { return memoLines(form) == lines; });
     }
 
     DialogRecorder dialogs;
-    VirtualModule module{silentModule()};
+    VirtualModule module{VirtualModule::Options::recordOnly()};
     TForm1 form;
 };
 

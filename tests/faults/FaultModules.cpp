@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 VirtualModule::Options quietModule(bool registered) {
-    VirtualModule::Options options;
-    options.answerCommands = false;
+    VirtualModule::Options options = VirtualModule::Options::recordOnly();
     if (registered)
         options.linkName = faultLinkName();
     return options;

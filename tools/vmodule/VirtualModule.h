@@ -44,6 +44,13 @@ public:
         std::size_t replyPieceSize = 0;
         std::chrono::milliseconds replyPause{50};
         std::function<void(const Event&)> onEvent; // keep it short; don't call back in
+
+        // A module that answers nothing: only what the host sends is recorded.
+        static Options recordOnly() {
+            Options options;
+            options.answerCommands = false;
+            return options;
+        }
     };
 
     VirtualModule(); // default options

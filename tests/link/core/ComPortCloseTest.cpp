@@ -14,12 +14,8 @@ namespace {
 
 class CloseOnModule : public PortTestBase {
 protected:
-    CloseOnModule() : module(recordOnly()) { port.setPort(module.devicePath()); }
-
-    static VirtualModule::Options recordOnly() {
-        VirtualModule::Options options;
-        options.answerCommands = false;
-        return options;
+    CloseOnModule() : module(VirtualModule::Options::recordOnly()) {
+        port.setPort(module.devicePath());
     }
 
     VirtualModule module;

@@ -13,12 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-VirtualModule::Options recordOnly() {
-    VirtualModule::Options options;
-    options.answerCommands = false;
-    return options;
-}
-
 std::string allByteValues() {
     std::string bytes;
     for (int value = 0; value < 256; ++value)
@@ -36,7 +30,7 @@ protected:
 
 class QuietModuleLink : public ModuleLink {
 protected:
-    QuietModuleLink() : ModuleLink(recordOnly()) {}
+    QuietModuleLink() : ModuleLink(VirtualModule::Options::recordOnly()) {}
 };
 
 } // namespace
@@ -109,7 +103,7 @@ TEST_F(QuietModuleLink, BaudRateChangeWhileOpenAppliesAtOnceAndWritesNothing) {
 }
 
 TEST_F(QuietModuleLink, PortChangeWhileOpenReopensUnderTheNewNameAndProbesAgain) {
-    VirtualModule other(recordOnly());
+    VirtualModule other(VirtualModule::Options::recordOnly());
     port.onAfterOpen = [&] {
         ++afterOpenCount;
         port.writeStr(u"AT");
