@@ -9,16 +9,12 @@ import ui
 
 
 def _direct(parent, role_name, name_text=None):
-    return [c for c in ui.children(parent)
-            if ui.role(c) == role_name and (name_text is None or ui.name(c) == name_text)]
+    return ui.matching(ui.children(parent), role_name, name_text)
 
 
 def _one(parent, role_name, name_text=None):
-    found = _direct(parent, role_name, name_text)
-    if len(found) != 1:
-        raise AssertionError(f"expected one {role_name} {name_text!r} in {ui.name(parent)!r}, "
-                             f"found {[ui.name(f) for f in found]}")
-    return found[0]
+    return ui.only(_direct(parent, role_name, name_text), role_name, name_text,
+                   repr(ui.name(parent)))
 
 
 def _top_to_bottom(parent, role_name, count):

@@ -93,18 +93,27 @@ def descendants(accessible):
     return found
 
 
-def find_all(root, role_name, name_text=None):
-    return [a for a in descendants(root)
+def matching(accessibles, role_name, name_text=None):
+    """Those with this role (and name)."""
+    return [a for a in accessibles
             if role(a) == role_name and (name_text is None or name(a) == name_text)]
+
+
+def only(matches, role_name, name_text, where):
+    """The one match; fails if none or several."""
+    if len(matches) != 1:
+        raise AssertionError(f"expected one {role_name} named {name_text!r} in {where}, "
+                             f"found {len(matches)}: {[name(m) for m in matches]}")
+    return matches[0]
+
+
+def find_all(root, role_name, name_text=None):
+    return matching(descendants(root), role_name, name_text)
 
 
 def find(root, role_name, name_text=None):
     """The one descendant with this role (and name); fails if none or several."""
-    matches = find_all(root, role_name, name_text)
-    if len(matches) != 1:
-        raise AssertionError(f"expected one {role_name} named {name_text!r}, found "
-                             f"{len(matches)}: {[name(m) for m in matches]}")
-    return matches[0]
+    return only(find_all(root, role_name, name_text), role_name, name_text, repr(name(root)))
 
 
 def wait_for(root, role_name, name_text=None, timeout=TIMEOUT):
