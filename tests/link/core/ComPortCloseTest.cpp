@@ -155,6 +155,6 @@ TEST_F(CloseOnModule, ACommandWrittenRightBeforeTheCloseStillReachesTheModule) {
         port.open();
         port.writeStr(u"AT+NAMEBTNAME");
         port.close();
-        ASSERT_TRUE(module.waitForReceived("AT+NAMEBTNAME", 5s)) << "attempt " << attempt;
+        ASSERT_TRUE(module.waitForReceived("AT+NAMEBTNAME", 5s)) << "attempt " << attempt << " received \"" << module.received() << "\"";
     }
 }
