@@ -285,6 +285,24 @@ void VirtualModule::Impl::readLoop() {
             hostOpen = open;
             emit(open ? Event::Kind::HostOpened : Event::Kind::HostClosed);
         }
+        const auto takeWaiting = [&] {
+            const bool sameRate = hostRate() == m_moduleRate.load();
+            std::string chunk = readAvailable();
+            if (chunk.empty())
+                return;
+            pending += chunk;
+            misheard = misheard || !sameRate;
+            lastByte = Clock::now();
+            {
+                std::lock_guard lock(m_mutex);
+                m_received += chunk;
+            }
+            m_changed.notify_all();
+        };
+        // A host that wrote and closed again since the last look has still sent those
+        // bytes; they wait in the terminal even while no one holds the slave open.
+        if (!open)
+            takeWaiting();
         int timeoutMs = -1; // while open, a close shows as POLLHUP on the master
         if (!pending.empty()) {
             timeoutMs = millisecondsUntil(lastByte + m_options.quietGap);
@@ -302,20 +320,8 @@ void VirtualModule::Impl::readLoop() {
             while (read(m_inotify, events, sizeof events) > 0) {
             }
         }
-        if (fds[2].revents != 0) {
-            const bool sameRate = hostRate() == m_moduleRate.load();
-            std::string chunk = readAvailable();
-            if (!chunk.empty()) {
-                pending += chunk;
-                misheard = misheard || !sameRate;
-                lastByte = Clock::now();
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_received += chunk;
-                }
-                m_changed.notify_all();
-            }
-        }
+        if (fds[2].revents != 0)
+            takeWaiting();
         if (!pending.empty() && Clock::now() - lastByte >= m_options.quietGap) {
             finishCommand(std::exchange(pending, {}), !misheard);
             misheard = false;
