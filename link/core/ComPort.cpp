@@ -23,7 +23,7 @@ struct RateEntry {
     int value;
     const char* name;
 };
-constexpr std::array<RateEntry, 16> rateTable{{
+constexpr std::array<RateEntry, kBaudRateCount> rateTable{{
     {TBaudRate::brCustom, 0, "Custom"},
     {TBaudRate::br110, 110, "110"},
     {TBaudRate::br300, 300, "300"},

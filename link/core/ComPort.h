@@ -30,6 +30,7 @@ enum class TBaudRate {
     br128000,
     br256000,
 };
+inline constexpr int kBaudRateCount = static_cast<int>(TBaudRate::br256000) + 1;
 
 // Bits per second of a rate; brCustom has none of its own (returns 0).
 int baudRateValue(TBaudRate rate);

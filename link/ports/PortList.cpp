@@ -59,15 +59,15 @@ void addRegisteredLinks(const std::string& folder, std::vector<std::string>& por
 }
 
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return std::tolower(c); };
-    const bool less = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
-    const bool greater = std::lexicographical_compare(
-        b.begin(), b.end(), a.begin(), a.end(),
-        [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
+    const auto lowerLess = [](unsigned char x, unsigned char y) {
+        return std::tolower(x) < std::tolower(y);
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lowerLess))
+        return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lowerLess))
+        return false;
     // Names equal but for case keep a fixed order.
-    return less || (!greater && a < b);
+    return a < b;
 }
 
 } // namespace

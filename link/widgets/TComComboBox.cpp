@@ -5,10 +5,6 @@
 
 #include <QFile>
 
-namespace {
-constexpr int kBaudRateCount = static_cast<int>(TBaudRate::br256000) + 1;
-} // namespace
-
 TComComboBox::TComComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &TComComboBox::chosen);
