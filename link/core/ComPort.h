@@ -76,7 +76,7 @@ public:
     // thread itself (only useful in tests of the core alone).
     void setPoster(Poster poster);
 
-    // "COM1" at start. A name without '/' names a device under /dev/.
+    // "COM1" at start; the backend maps a name to its device (serialDevicePath).
     const std::string& port() const { return m_port; }
     // Same name: nothing. While open: close, take the name, open again (so the
     // probe in OnAfterOpen is written again); a failed reopen leaves it closed.

@@ -31,7 +31,7 @@ struct DeviceEvent {
 };
 
 // One open serial device of the operating system. The port core drives it; each
-// operating system has one implementation (link/posix, later link/windows).
+// operating system has one implementation, in its own folder beside the core.
 //
 // waitForEvent(), wake() and bytesWaiting() may run on the watch thread while the
 // other calls run on the user-interface thread; open() and close() run only while
@@ -77,6 +77,6 @@ public:
 // The backend of this operating system.
 std::unique_ptr<SerialDevice> createSerialDevice();
 
-// The device a port name stands for. On POSIX a name without '/' names a device
-// under /dev/ ("COM1" -> "/dev/COM1"); a name with '/' is a path as it stands.
+// The device a port name stands for, in the form the backend opens (each backend
+// documents its mapping where it implements it).
 std::string serialDevicePath(const std::string& portName);

@@ -3,18 +3,13 @@
 #include <string>
 #include <vector>
 
-// Where the serial ports of this computer are looked up. Tests point these at
-// a fake tree.
-struct PortListSources {
-    std::string sysClassTty = "/sys/class/tty";
-    std::string devDir = "/dev";
-    // The user's runtime folder for registered ports; empty: /run/user/<uid>/serial.
-    std::string runtimeSerialDir;
-};
+// The serial ports of this computer present now, as names a TComPort opens, sorted
+// alphabetically without regard to case. A source that can't be read adds nothing;
+// never throws. Where they come from is the operating system's own (link/posix,
+// link/windows).
+std::vector<std::string> listSerialPorts();
 
-// The device paths of the serial ports present now, sorted alphabetically without
-// regard to case. A source that can't be read adds nothing; never throws.
-std::vector<std::string> listSerialPorts(const PortListSources& sources = {});
-
-// The runtime folder where a virtual port registers itself: /run/user/<uid>/serial.
-std::string userSerialRuntimeDir();
+// The order of the port list: ASCII letters compared without regard to case
+// ("COM10" before "COM2", "rfcomm0" before "ttyS0"); names equal but for case then
+// by byte, so the order is always the same.
+void sortPortNames(std::vector<std::string>& names);

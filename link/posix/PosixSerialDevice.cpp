@@ -242,6 +242,8 @@ std::unique_ptr<SerialDevice> createSerialDevice() {
     return std::make_unique<PosixSerialDevice>();
 }
 
+// A name without '/' names a device under /dev/ ("COM1" -> "/dev/COM1", "ttyUSB0" ->
+// "/dev/ttyUSB0"); a name with '/' is a path as it stands.
 std::string serialDevicePath(const std::string& portName) {
     if (portName.find('/') != std::string::npos)
         return portName;

@@ -1,5 +1,5 @@
 #include "RuntimeLink.h"
-#include "PortList.h"
+#include "PosixPortList.h"
 #include "VirtualModule.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "LineRate.h"
 #include "ModuleProtocol.h"
-#include "PortList.h"
+#include "PosixPortList.h"
 #include "RuntimeLink.h"
 #include "Wakeup.h"
 

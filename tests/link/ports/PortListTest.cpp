@@ -1,4 +1,4 @@
-#include "PortList.h"
+#include "PosixPortList.h"
 
 #include <gtest/gtest.h>
 
@@ -86,17 +86,6 @@ TEST(PortListTest, ListsRealPortsAndRegisteredLinksSortedIgnoringCase) {
         system.dev("ttyS0"),   system.dev("ttyS10"),        system.dev("ttyS2"),
         system.dev("ttyS5"),   system.dev("ttyUSB0"),       system.run("alpha"),
         system.run("Beta"),    system.run("quenlo-vmodule")};
-    EXPECT_EQ(listSerialPorts(system.sources()), expected);
-}
-
-TEST(PortListTest, NamesEqualButForCaseKeepAFixedOrder) {
-    FakeSystem system;
-    system.runtimeLink("port", "/dev/null");
-    system.runtimeLink("PORT", "/dev/null");
-    system.runtimeLink("Port", "/dev/null");
-    system.runtimeLink("porta", "/dev/null");
-    const std::vector<std::string> expected{system.run("PORT"), system.run("Port"),
-                                            system.run("port"), system.run("porta")};
     EXPECT_EQ(listSerialPorts(system.sources()), expected);
 }
 

@@ -1,4 +1,4 @@
-#include "PortList.h"
+#include "PosixPortList.h"
 
 #include <unistd.h>
 

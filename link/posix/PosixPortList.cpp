@@ -1,9 +1,8 @@
-#include "PortList.h"
+#include "PosixPortList.h"
 
 #include "SerialCorePort.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -58,18 +57,6 @@ void addRegisteredLinks(const std::string& folder, std::vector<std::string>& por
     }
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    const auto lowerLess = [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lowerLess))
-        return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lowerLess))
-        return false;
-    // Names equal but for case keep a fixed order.
-    return a < b;
-}
-
 } // namespace
 
 std::vector<std::string> listSerialPorts(const PortListSources& sources) {
@@ -82,6 +69,10 @@ std::vector<std::string> listSerialPorts(const PortListSources& sources) {
     } catch (const std::exception&) {
         // Allocation or path conversion failures: the ports found so far stand.
     }
-    std::sort(ports.begin(), ports.end(), lessIgnoringCase);
+    sortPortNames(ports);
     return ports;
+}
+
+std::vector<std::string> listSerialPorts() {
+    return listSerialPorts(PortListSources{});
 }
