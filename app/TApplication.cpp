@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "ProgramBoxes.h"
+#include "ProjectInfo.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     initAppResources();
     // The window's font must reach its components under the style sheet too.
     setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+    setApplicationVersion(QString::fromLatin1(projectVersion));
+    // Wayland matches the window to its desktop entry by this name.
+    setDesktopFileName(QString::fromLatin1(applicationId));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -20,5 +20,6 @@ struct PortListSources {
 // sortPortNames(); never throws.
 std::vector<std::string> listSerialPorts(const PortListSources& sources);
 
-// The runtime folder where a virtual port registers itself: /run/user/<uid>/serial.
+// The runtime folder where a virtual port registers itself: $XDG_RUNTIME_DIR/serial
+// when that is an absolute path, else /run/user/<uid>/serial.
 std::string userSerialRuntimeDir();

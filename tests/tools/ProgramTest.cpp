@@ -1,6 +1,7 @@
 #include "HostSide.h"
 #include "ModuleLog.h"
 #include "ProgramOptions.h"
+#include "ProjectInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_TRUE(chosen.stream);
     EXPECT_TRUE(chosen.answerInPieces);
     EXPECT_TRUE(parse({"--help"}).showHelp);
+    EXPECT_TRUE(parse({"-h"}).showHelp);
+    EXPECT_TRUE(parse({"--version"}).showVersion);
 }
 
 TEST(ProgramOptionsTest, RefusesBadCommandLines) {
@@ -170,6 +173,17 @@ TEST(ProgramTest, UnplugsOnSigusr1AndRefusesABadName) {
     ProgramRun refused({"--name", "../outside"});
     EXPECT_EQ(refused.nextLine(), "");
     EXPECT_EQ(refused.stop(0), 2);
+}
+
+TEST(ProgramTest, PrintsItsVersionOrItsUsageAndEnds) {
+    ProgramRun version({"--version"});
+    EXPECT_EQ(version.nextLine(), std::string("quenlo-vmodule ") + projectVersion);
+    EXPECT_EQ(version.nextLine(), "");
+    EXPECT_EQ(version.stop(0), 0);
+
+    ProgramRun help({"--help"});
+    EXPECT_EQ(help.nextLine().rfind("Usage: quenlo-vmodule ", 0), 0u);
+    EXPECT_EQ(help.stop(0), 0);
 }
 
 } // namespace

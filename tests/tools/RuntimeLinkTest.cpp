@@ -79,7 +79,6 @@ TEST_F(RuntimeLinkTest, RefusesNamesThatAreNotOnePlainName) {
 }
 
 TEST_F(RuntimeLinkTest, DefaultFolderIsTheUsersRuntimeFolder) {
-    EXPECT_EQ(userSerialRuntimeDir(), "/run/user/" + std::to_string(getuid()) + "/serial");
     VirtualModule::Options options;
     options.linkName = "quenlo-test-" + std::to_string(getpid());
     VirtualModule module(options);

@@ -1,5 +1,6 @@
 #include "ProgramOptions.h"
 
+#include "ProjectInfo.h"
 #include "RuntimeLink.h"
 
 #include <charconv>
@@ -45,6 +46,8 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
             options.answerInPieces = true;
         } else if (option == "--help" || option == "-h") {
             options.showHelp = true;
+        } else if (option == "--version") {
+            options.showVersion = true;
         } else {
             throw UsageError("unknown option \"" + std::string(option) + "\"");
         }
@@ -53,18 +56,23 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
 }
 
 const char* usageText() {
-    return "Usage: quenlo-vmodule [--name NAME] [--baud RATE] [--quiet-gap MS] [--stream]\n"
-           "                      [--answer-in-pieces]\n"
+    return "Usage: quenlo-vmodule [OPTION]...\n"
            "Plays a serial Bluetooth module that takes AT commands, on a pseudo-terminal\n"
-           "registered as /run/user/<uid>/serial/NAME, where the configurator's port\n"
-           "picker finds it.\n"
+           "registered as $XDG_RUNTIME_DIR/serial/NAME (/run/user/<uid>/serial/NAME when\n"
+           "XDG_RUNTIME_DIR is not set), where the configurator's port picker finds it.\n"
            "  --name NAME         link name (default quenlo-vmodule)\n"
            "  --baud RATE         the module's rate at start (default 9600)\n"
            "  --quiet-gap MS      silence that ends a command (default 40)\n"
            "  --stream            send a pattern to the host without pause\n"
            "  --answer-in-pieces  send each reply one byte at a time, 100 ms apart\n"
+           "  -h, --help          show this text and exit\n"
+           "  --version           show the version and exit\n"
            "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
            "each open and close of the port by the host, each command received and each\n"
            "reply (bytes outside printable ASCII shown as \\xNN). SIGINT or SIGTERM ends\n"
            "it; SIGUSR1 unplugs the module (the device goes away) and ends it.\n";
+}
+
+std::string versionText() {
+    return std::string("quenlo-vmodule ") + projectVersion + "\n";
 }

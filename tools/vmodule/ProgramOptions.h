@@ -11,6 +11,7 @@ struct ProgramOptions {
     bool stream = false;
     bool answerInPieces = false;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -22,3 +23,6 @@ struct UsageError : std::runtime_error {
 ProgramOptions parseProgramOptions(int argc, const char* const* argv);
 
 const char* usageText();
+
+// "quenlo-vmodule <version>" and a line end.
+std::string versionText();

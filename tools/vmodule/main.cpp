@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options.showVersion) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
     // Blocked before the module's threads exist, so only sigwait below takes them.
     sigset_t signals;
     sigemptyset(&signals);
