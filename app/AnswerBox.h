@@ -1,10 +1,47 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
+
 class QPlainTextEdit;
-class QString;
 
 // How the answer box takes what the module sent: each received chunk becomes one
 // new entry, exactly as read, never joined with the entry before. The box keeps
 // every character but CR and LF, which it holds as line breaks: CR LF, a lone CR
 // and a lone LF each end a line inside the chunk's entry.
-void appendChunk(QPlainTextEdit& box, const QString& chunk);
+//
+// A stream at line speed would otherwise cost one document edit, one layout and
+// one repaint per chunk. So a chunk that comes after a quiet spell goes in at once,
+// and chunks that follow it within a display frame wait and go in together, in
+// order, as one edit at the frame's end. Received text is no undo history (the
+// whole box has none: its document can't leave an edit out of the history), and
+// the newest entry is scrolled into view after every insert, wherever the user
+// had scrolled to.
+class AnswerBox {
+public:
+    // About one display frame.
+    static constexpr int kFrameMs = 16;
+
+    explicit AnswerBox(QPlainTextEdit& box);
+    AnswerBox(const AnswerBox&) = delete;
+    AnswerBox& operator=(const AnswerBox&) = delete;
+
+    void append(const QString& chunk);
+    // Puts every waiting chunk into the box now.
+    void flush();
+    bool hasPending() const { return !m_pending.isEmpty(); }
+
+private:
+    void insertPending();
+    void scrollToNewest();
+    // Entries far above the view give back their layout (lines and shaped glyphs);
+    // the box makes it again if they are ever shown.
+    void releaseLayoutsAboveView();
+
+    QPlainTextEdit& m_box;
+    QStringList m_pending;
+    QTimer m_frameEnd;
+    QElapsedTimer m_sinceInsert;
+    int m_layoutsReleasedBelow = 0; // block number below which layouts were given back
+};

@@ -38,6 +38,7 @@ QString text(const char16_t* message) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
+    m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
 
     // Fixed size, system menu, minimize and close: no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -137,11 +138,14 @@ void TForm1::ComPort1AfterOpen() {
 }
 
 void TForm1::ComPort1AfterClose() {
+    // What the closed connection delivered is shown before the close returns;
+    // nothing of it comes later.
+    m_answers->flush();
     showLinkState();
 }
 
 void TForm1::ComPort1RxChar(int count) {
-    appendChunk(*ui->Memo1, QString::fromStdU16String(ComPort1.readStr(count)));
+    m_answers->append(QString::fromStdU16String(ComPort1.readStr(count)));
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

@@ -11,6 +11,7 @@
 namespace Ui {
 class TForm1;
 }
+class AnswerBox;
 class QCloseEvent;
 class QLineEdit;
 class QShowEvent;
@@ -56,5 +57,6 @@ private:
     void centerOnScreen();
 
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<AnswerBox> m_answers; // Memo1's receive side
     bool m_placed = false;
 };

@@ -1,6 +1,6 @@
 // The receive path's last step: the fuzzer's bytes as a received chunk, turned
-// into text and appended to a text box the way the window appends to its answer
-// box, checked against a model of what the box must then hold.
+// into text and handed to the answer box's receive side over a text box as the
+// window's, checked against a model of what the box must then hold.
 #include "AnswerBox.h"
 #include "FuzzInput.h"
 #include "LineText.h"
@@ -41,6 +41,7 @@ std::vector<std::u16string> boxLines(const QPlainTextEdit& box) {
 }
 
 QPlainTextEdit* theBox = nullptr;
+AnswerBox* theAnswers = nullptr;
 
 } // namespace
 
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     new QApplication(*argc, *argv);
     theBox = new QPlainTextEdit;
     theBox->resize(347, 91); // the answer box's size, so long lines wrap as there
+    theAnswers = new AnswerBox(*theBox);
     return 0;
 }
 
@@ -65,14 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     theBox->clear();
-    // The same chunk twice, as when a module repeats its answer: the second must
-    // start an entry of its own whatever the first one ended with.
+    // The same chunk three times, as when a module repeats its answer: each must
+    // start an entry of its own whatever the one before ended with. The first goes
+    // in alone; the two after it go in together, in one edit, as a frame's batch.
+    const QString chunk = QString::fromStdU16String(lineBytesToText(bytes));
+    theAnswers->append(chunk);
+    theAnswers->flush();
     for (int i = 0; i < 2; ++i)
-        appendChunk(*theBox, QString::fromStdU16String(lineBytesToText(bytes)));
+        theAnswers->append(chunk);
+    theAnswers->flush();
 
-    std::vector<std::u16string> expected = modelLines(bytes);
-    const std::vector<std::u16string> once = expected;
-    expected.insert(expected.end(), once.begin(), once.end());
+    const std::vector<std::u16string> once = modelLines(bytes);
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < 3; ++i)
+        expected.insert(expected.end(), once.begin(), once.end());
     FUZZ_CHECK(boxLines(*theBox) == expected);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "VirtualModule.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,55 @@ TEST_F(Form1Receive, LineEndsInsideAChunkBreakItsLineAndTheNextChunkStartsANewOn
     settle();
     module.send("E");
     EXPECT_TRUE(waitForLines({"OK", QString("A") + QChar(0) + "B", "C", "D", "E"}));
+}
+
+TEST_F(Form1Receive, CtrlZNeverTakesAwayWhatTheModuleSent) {
+    auto* memo = component<QPlainTextEdit>(form, "Memo1");
+    module.send("OK");
+    ASSERT_TRUE(waitForLines({"OK"}));
+    settle();
+    module.send("OKsetname");
+    ASSERT_TRUE(waitForLines({"OK", "OKsetname"}));
+    memo->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memoLines(form), QStringList({"OK", "OKsetname"}));
+}
+
+TEST_F(Form1Receive, AStreamOfSmallPiecesArrivesWholeAndInOrderInFewerEditsThanChunks) {
+    int chunks = 0;
+    const std::function<void(int)> receive = form.ComPort1.onRxChar;
+    form.ComPort1.onRxChar = [&](int count) {
+        ++chunks;
+        receive(count);
+    };
+    int edits = 0;
+    QObject::connect(component<QPlainTextEdit>(form, "Memo1")->document(),
+                     &QTextDocument::contentsChange, &form, [&](int, int, int) { ++edits; });
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += static_cast<char>('a' + i % 26);
+    module.sendInPieces(text, 1, 1ms);
+    ASSERT_TRUE(waitUntil([&] { return memoLines(form).join(QString()).size() >= 300; }));
+    EXPECT_EQ(memoLines(form).join(QString()), QString::fromStdString(text));
+    EXPECT_EQ(memoLines(form).size(), chunks) << "one line per chunk";
+    EXPECT_LT(edits, chunks) << "chunks of one frame go in together";
+}
+
+TEST_F(Form1Receive, DisconnectShowsEverythingReadBeforeItAndNothingAfter) {
+    std::size_t bytesRead = 0;
+    const std::function<void(int)> receive = form.ComPort1.onRxChar;
+    form.ComPort1.onRxChar = [&](int count) {
+        bytesRead += static_cast<std::size_t>(count);
+        receive(count);
+    };
+    module.startStream("0123456789");
+    ASSERT_TRUE(waitUntil([&] { return bytesRead >= 4096; }));
+    click(button(form, "Button1"));
+    const QString shownAtClose = memoLines(form).join(QString());
+    EXPECT_EQ(static_cast<std::size_t>(shownAtClose.size()), bytesRead);
+    settle();
+    EXPECT_EQ(memoLines(form).join(QString()), shownAtClose);
 }
 
 TEST_F(Form1Receive, NothingIsTrimmedOrJoined) {
