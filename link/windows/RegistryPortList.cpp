@@ -1,0 +1,76 @@
+#include "RegistryPortList.h"
+
+#include "WideText.h"
+
+namespace {
+
+class OpenKey {
+public:
+    OpenKey(HKEY root, const std::wstring& subKey) {
+        if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &m_key) != ERROR_SUCCESS)
+            m_key = nullptr;
+    }
+    ~OpenKey() {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    HKEY get() const { return m_key; }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// The value's data as text: registry strings need not end in a NUL, and may hold
+// one before their end.
+std::wstring stringData(const std::wstring& bytesAsWide, DWORD dataSize) {
+    std::wstring text = bytesAsWide.substr(0, dataSize / sizeof(wchar_t));
+    if (const std::size_t nul = text.find(L'\0'); nul != std::wstring::npos)
+        text.resize(nul);
+    return text;
+}
+
+void addPorts(HKEY key, std::vector<std::string>& ports) {
+    DWORD valueCount = 0;
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &valueCount,
+                         &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    std::wstring name(longestName + 1, L'\0');
+    std::wstring data(longestData / sizeof(wchar_t) + 1, L'\0');
+    for (DWORD index = 0; index < valueCount; ++index) {
+        DWORD nameSize = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        const LSTATUS status = RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(data.data()), &dataSize);
+        // A value that grew or went since the count was taken is left out.
+        if (status != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        const std::wstring port = stringData(data, dataSize);
+        if (!port.empty())
+            ports.push_back(fromWide(port));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey) {
+    std::vector<std::string> ports;
+    try {
+        const OpenKey key(root, subKey);
+        if (key.get())
+            addPorts(key.get(), ports);
+    } catch (const std::exception&) {
+        // Allocation failures: the ports found so far stand.
+    }
+    sortPortNames(ports);
+    return ports;
+}
+
+std::vector<std::string> listSerialPorts() {
+    return listRegistryPorts(HKEY_LOCAL_MACHINE, serialDeviceMapKey);
+}

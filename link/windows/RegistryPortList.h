@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PortList.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// Where Windows lists its serial ports: one string value per port, the value's data
+// being the port's name ("COM3"). Volatile; drivers write it as ports come and go.
+inline constexpr const wchar_t* serialDeviceMapKey = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// The port names held by the string values of `root`\`subKey`, sorted by
+// sortPortNames(). A key that is missing or can't be read gives an empty list; values
+// of other types are skipped; never throws.
+std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey);
