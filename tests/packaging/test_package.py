@@ -14,6 +14,7 @@ import argparse
 import glob
 import gzip
 import os
+import re
 import shutil
 import signal
 import struct
@@ -153,7 +154,9 @@ class InstalledPackage(unittest.TestCase):
             with self.subTest(program=program):
                 page = self.installed(f"usr/share/man/man1/{program}.1.gz")
                 with gzip.open(page, "rt", encoding="utf-8") as f:
-                    self.assertRegex(f.read(), rf'\.TH "?{program.upper()}"? 1 .*{ARGS.version}')
+                    # help2man quotes the section, the page written by hand does not.
+                    self.assertRegex(f.read(), rf'\.TH "?{program.upper()}"? "?1"? .*'
+                                     rf'{re.escape(ARGS.version)}')
                 shown = run(["man", "--warnings", "-l", page],
                             env={**os.environ, "MANWIDTH": "80", "LC_ALL": "C.UTF-8"})
                 self.assertEqual(shown.returncode, 0, shown.stderr)
