@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr const char* openFailed = "Unable to open com port";
@@ -141,6 +142,7 @@ void TComPort::open() {
             });
         ++m_connection;
         m_heldInput.clear();
+        m_readFailure.reset();
         m_device = std::move(device);
         m_watch = std::move(watch);
     }
@@ -216,12 +218,18 @@ int TComPort::writeStr(std::u16string_view text) {
 std::u16string TComPort::readStr(int count) {
     if (!m_device)
         throw EComPort(readFailed, 0);
+    if (m_readFailure)
+        throw *std::exchange(m_readFailure, std::nullopt);
     if (count <= 0)
         return {};
     const auto wanted = static_cast<std::size_t>(count);
     std::string bytes = m_heldInput.substr(0, wanted);
     m_heldInput.erase(0, bytes.size());
-    throwIfFailed(readWaiting(bytes, wanted - bytes.size()), readFailed);
+    if (const DeviceStatus status = readWaiting(bytes, wanted - bytes.size()); !status.ok) {
+        if (bytes.empty())
+            throw EComPort(readFailed, status.osError);
+        m_readFailure.emplace(readFailed, status.osError);
+    }
     m_bytesRead += bytes.size();
     return lineBytesToText(bytes);
 }
@@ -266,6 +274,8 @@ std::size_t TComPort::handleWatchEvent(const DeviceEvent& event) {
         const std::size_t readBefore = m_bytesRead;
         if (onRxChar)
             onRxChar(count);
+        if (m_readFailure)
+            throw *std::exchange(m_readFailure, std::nullopt);
         if (!m_device || connection != m_connection ||
             m_bytesRead - readBefore >= static_cast<std::size_t>(count))
             return 0;

@@ -102,6 +102,9 @@ public:
     // that cannot finish in time raises "WriteFile function failed". Returns bytes written.
     int writeStr(std::u16string_view text);
     // Reads up to count waiting bytes without waiting for more (lineBytesToText).
+    // A read that fails after bytes came in hands those bytes out; the failure is
+    // raised after the receive handler (or by the next readStr), so nothing read
+    // is lost.
     std::u16string readStr(int count);
     // Bytes waiting in the input queue ("ClearCommError function failed").
     int inputCount();
@@ -137,6 +140,8 @@ private:
     std::unique_ptr<Watch> m_watch;
     // A byte a hang-up check read that no handler has taken yet.
     std::string m_heldInput;
+    // A read failure met after readStr had bytes in hand, raised once those are out.
+    std::optional<EComPort> m_readFailure;
     // Counts opens, so a failure met inside a handler knows whether that handler
     // already closed (or closed and reopened) the port.
     std::uint64_t m_connection = 0;

@@ -7,6 +7,7 @@
 #include "FormDriver.h"
 #include "OtherProgram.h"
 #include "ProcessState.h"
+#include "ReadFault.h"
 #include "Watchdog.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 #include <unistd.h>
 
@@ -113,6 +115,30 @@ TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInRec
     EXPECT_EQ(boxTexts().size(), 1);
     click(connectButton());
     EXPECT_TRUE(module->waitForHostOpen(false, 5s));
+    expectClosedAndReleased(module->devicePath());
+}
+
+TEST_F(Form1Faults, BytesReadBeforeAReadFailsReachTheAnswerBoxBeforeTheErrorIsShown) {
+    connectToModule();
+    QStringList linesAtError;
+    const DialogHandler recorder = DialogSeam::setHandler({});
+    DialogSeam::setHandler([&](const DialogRequest& request) {
+        linesAtError = memoLines(form);
+        return recorder(request);
+    });
+    {
+        const ReadFault fault(module->devicePath(), 2);
+        module->send("OK\r\n");
+        // All four bytes wait before the window's loop runs, so one read asks for them all.
+        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(waitUntil([&] { return !form.ComPort1.connected(); }));
+        EXPECT_EQ(fault.failedReads(), 1);
+    }
+    settle();
+    DialogSeam::setHandler(recorder);
+    EXPECT_EQ(boxTexts(), QStringList{"ReadFile function failed (Error: 5)"});
+    EXPECT_EQ(linesAtError, QStringList{"OK"}) << "the bytes read were not shown first";
+    EXPECT_EQ(memoLines(form), QStringList{"OK"});
     expectClosedAndReleased(module->devicePath());
 }
 

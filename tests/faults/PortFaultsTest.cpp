@@ -6,6 +6,7 @@
 #include "OtherProgram.h"
 #include "PortTestBase.h"
 #include "ProcessState.h"
+#include "ReadFault.h"
 
 #include <atomic>
 #include <cerrno>
@@ -158,6 +159,38 @@ TEST_F(PortFaults, UnplugDuringAStreamClosesThePortAndPluggingBackInReconnects) 
     port.close();
     EXPECT_TRUE(second.waitForHostOpen(false, 5s));
     EXPECT_EQ(ui.errors().size(), 1u);
+}
+
+TEST_F(PortFaults, BytesReadBeforeAReadFailsReachTheHandlerThenTheReceivePathCloses) {
+    VirtualModule& module = plugIn(quietModule());
+    port.setPort(module.devicePath());
+    std::vector<int> counts;
+    std::size_t chunksAtClose = 0;
+    port.onRxChar = [&](int count) {
+        counts.push_back(count);
+        chunks.push_back(port.readStr(count));
+    };
+    port.onAfterClose = [&] {
+        ++afterCloseCount;
+        chunksAtClose = chunks.size();
+    };
+    port.open();
+    {
+        // The first two bytes come in, then the read of the rest fails.
+        const ReadFault fault(module.devicePath(), 2);
+        module.send("OK\r\n");
+        // All four bytes wait before the handler runs, so one read asks for them all.
+        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(ui.runUntil([&] { return !port.connected(); }));
+        EXPECT_EQ(fault.failedReads(), 1);
+    }
+    ui.runFor(50ms);
+    EXPECT_EQ(counts, std::vector<int>{4});
+    EXPECT_EQ(chunks, std::vector<std::u16string>{u"OK"});
+    EXPECT_EQ(chunksAtClose, 1u) << "the bytes read came after the close";
+    EXPECT_EQ(afterCloseCount, 1);
+    EXPECT_EQ(ui.errors(), std::vector<std::string>{"ReadFile function failed (Error: 5)"});
+    EXPECT_EQ(descriptorsOnDevice(module.devicePath()), 0);
 }
 
 TEST_F(PortFaults, APortHeldByAnotherProcessIsRefusedUntilItLetsGo) {
