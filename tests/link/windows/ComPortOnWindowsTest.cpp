@@ -157,6 +157,7 @@ TEST_F(QuietWindowsLink, UnplugWhileConnectedClosesThePortAndReportsTheFailure) 
     module.hangUp();
     ASSERT_TRUE(ui.runUntil([&] { return !ui.errors().empty(); }));
     ASSERT_EQ(ui.errors().size(), 1u);
+    RecordProperty("error", ui.errors().front());
     EXPECT_TRUE(std::regex_match(ui.errors().front(),
                                  std::regex("(ReadFile|ClearCommError) function failed "
                                             "\\(Error: [1-9][0-9]*\\)")))
