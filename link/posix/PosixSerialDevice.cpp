@@ -1,5 +1,6 @@
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
+#include "ExclusiveModes.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
 
@@ -39,8 +40,14 @@ public:
             return lastError();
         // flock keeps out every other program that asks (as serial tools do);
         // TIOCEXCL refuses any further open of the tty by anyone but root.
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(m_fd, TIOCEXCL) != 0)
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
             return failOpen();
+        // Kept first, so that no way out of the program finds the mode set and unkept.
+        ExclusiveModes::keep(m_fd);
+        if (::ioctl(m_fd, TIOCEXCL) != 0) {
+            ExclusiveModes::forget(m_fd);
+            return failOpen();
+        }
         m_exclusive = true;
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_wakeFd < 0)
@@ -185,8 +192,10 @@ public:
             ::close(m_wakeFd);
         // The exclusive mode belongs to the tty, not to the descriptor: a pseudo-terminal
         // keeps it after the close and would refuse the next open. Only ours is ended.
-        if (m_exclusive)
+        if (m_exclusive) {
+            ExclusiveModes::forget(m_fd);
             ::ioctl(m_fd, TIOCNXCL);
+        }
         if (m_fd >= 0)
             ::close(m_fd);
         m_exclusive = false;

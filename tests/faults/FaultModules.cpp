@@ -1,7 +1,11 @@
 #include "FaultModules.h"
 
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 VirtualModule::Options quietModule(bool registered) {
@@ -27,6 +31,21 @@ bool followsStreamPattern(std::u16string_view text) {
 bool isUnplugReport(const std::string& error) {
     return error == "ReadFile function failed (Error: 5)" ||
            error == "ClearCommError function failed (Error: 5)";
+}
+
+bool exclusiveModeSet(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EBUSY)
+        return true;
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + device);
+    int exclusive = 0;
+    const int result = ::ioctl(fd, TIOCGEXCL, &exclusive);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        throw std::system_error(error, std::generic_category(), "TIOCGEXCL on " + device);
+    return exclusive != 0;
 }
 
 ReadingHold::ReadingHold(std::chrono::milliseconds limit)

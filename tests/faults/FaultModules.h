@@ -31,6 +31,11 @@ bool followsStreamPattern(std::u16string_view text);
 // failed, or, when it had bytes in hand, the query of the input queue did.
 bool isUnplugReport(const std::string& error);
 
+// Whether the tty at `device` is in exclusive mode, found out as an open of it finds
+// out: refused with EBUSY (anyone but root), or else TIOCGEXCL. Opens and closes it;
+// throws std::system_error when it can't be opened for any other reason.
+bool exclusiveModeSet(const std::string& device);
+
 // Keeps a module from reading once the host has opened the port, so that what the
 // host writes piles up on the line, until release(). Give onEvent() to the
 // module's options; the module waits at most `limit` (a guard against hangs).

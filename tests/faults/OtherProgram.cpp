@@ -1,7 +1,9 @@
 #include "OtherProgram.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,18 +35,40 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 OtherProgram::OtherProgram(const std::string& device, const std::vector<std::string>& steps,
-                           std::optional<uid_t> asUser) {
+                           std::optional<uid_t> asUser)
+    : OtherProgram([&] {
+          ProgramStart start{QUENLO_PORT_USER_PROGRAM, {device}, asUser, {}};
+          start.arguments.insert(start.arguments.end(), steps.begin(), steps.end());
+          return start;
+      }()) {}
+
+OtherProgram::OtherProgram(const ProgramStart& start) {
     // Opened here and started by descriptor, so the other user needs no access to
     // the folders the test program sits in.
-    const int program = ::open(QUENLO_PORT_USER_PROGRAM, O_RDONLY | O_CLOEXEC);
+    const int program = ::open(start.program.c_str(), O_RDONLY | O_CLOEXEC);
     if (program < 0)
-        throwErrno("open " QUENLO_PORT_USER_PROGRAM);
-    std::vector<std::string> words{QUENLO_PORT_USER_PROGRAM, device};
-    words.insert(words.end(), steps.begin(), steps.end());
+        throwErrno(("open " + start.program).c_str());
+    std::vector<std::string> words{start.program};
+    words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child of a process with threads may not allocate.
+    std::vector<std::string> settings = start.environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view setting(*entry);
+        const auto sameName = [&](const std::string& own) {
+            return own.substr(0, own.find('=') + 1) == setting.substr(0, setting.find('=') + 1);
+        };
+        if (std::none_of(start.environment.begin(), start.environment.end(), sameName))
+            settings.emplace_back(setting);
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    const std::optional<uid_t> asUser = start.asUser;
 
     // Its input is a socket, so that telling a program that has ended raises no SIGPIPE.
     int input[2], output[2];
@@ -57,10 +82,12 @@ OtherProgram::OtherProgram(const std::string& device, const std::vector<std::str
     if (m_pid == 0) {
         if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0)
             ::_exit(127);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 ||
                        ::setuid(*asUser) != 0 || ::getuid() != *asUser))
             failInChild("could not become the other user\n");
-        ::fexecve(program, argv.data(), environ);
+        ::fexecve(program, argv.data(), envp.data());
         failInChild("could not start the program\n");
     }
     ::close(program);
@@ -126,6 +153,13 @@ void OtherProgram::letGo() {
 }
 
 std::optional<int> OtherProgram::exitStatus(std::chrono::milliseconds timeout) {
+    const std::optional<int> status = waitStatus(timeout);
+    if (!status || !WIFEXITED(*status))
+        return std::nullopt;
+    return WEXITSTATUS(*status);
+}
+
+std::optional<int> OtherProgram::waitStatus(std::chrono::milliseconds timeout) {
     if (m_pid <= 0)
         return std::nullopt;
     const auto deadline = Clock::now() + timeout;
@@ -138,7 +172,12 @@ std::optional<int> OtherProgram::exitStatus(std::chrono::milliseconds timeout) {
         ::waitpid(m_pid, nullptr, 0);
     }
     m_pid = -1;
-    if (ended <= 0 || !WIFEXITED(status))
+    if (ended <= 0)
         return std::nullopt;
-    return WEXITSTATUS(status);
+    return status;
+}
+
+void OtherProgram::sendSignal(int signal) {
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
 }

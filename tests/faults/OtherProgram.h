@@ -7,15 +7,26 @@
 
 #include <sys/types.h>
 
-// fault_port_user running as a process of its own, optionally as another user,
-// with its standard input and output on pipes to the test.
+// How to start another program.
+struct ProgramStart {
+    std::string program; // its path
+    std::vector<std::string> arguments;
+    // With a user the child drops to that user and group before it starts (needs root).
+    std::optional<uid_t> asUser;
+    // NAME=value settings that take the place of this process's own.
+    std::vector<std::string> environment;
+};
+
+// Another program running as a process of its own, by default fault_port_user,
+// optionally as another user, with its standard input and output on pipes to the
+// test. It dumps no core when a signal ends it.
 class OtherProgram {
 public:
-    // Starts it on `device` with these steps (see PortUser.cpp). With `asUser` the
-    // child drops to that user and group before it starts (needs root). Throws
+    // Starts fault_port_user on `device` with these steps (see PortUser.cpp). Throws
     // std::system_error when it can't be started.
     OtherProgram(const std::string& device, const std::vector<std::string>& steps,
                  std::optional<uid_t> asUser = std::nullopt);
+    explicit OtherProgram(const ProgramStart& start);
     ~OtherProgram(); // kills it if it still runs
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
@@ -32,6 +43,10 @@ public:
     // Its exit status once it has ended; nothing when it didn't end within `timeout`
     // (it is killed then) or was ended by a signal.
     std::optional<int> exitStatus(std::chrono::milliseconds timeout);
+    // How it ended, as waitpid() tells it; nothing when it didn't end within `timeout`
+    // (it is killed then).
+    std::optional<int> waitStatus(std::chrono::milliseconds timeout);
+    void sendSignal(int signal);
 
 private:
     pid_t m_pid = -1;
