@@ -29,8 +29,8 @@ class ProgramTest(unittest.TestCase):
         self.addCleanup(module.stop)
         return module
 
-    def start_program(self):
-        program = Program(self.desktop, config.program, self.input)
+    def start_program(self, *arguments):
+        program = Program(self.desktop, config.program, self.input, arguments)
         self.addCleanup(program.stop)
         self.program = program
         self.form = Form(program.window)

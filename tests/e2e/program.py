@@ -1,7 +1,8 @@
 """The real quenlo-btconfig binary on the private desktop, seen through AT-SPI.
 
 The program gets no argument and no variable of its own: only the display, the
-session bus and Qt's own switch that keeps its accessibility bridge on.
+session bus and Qt's own switch that keeps its accessibility bridge on (one
+scenario gives it arguments, to show that it reads none).
 """
 
 import subprocess
@@ -62,11 +63,12 @@ class Dialog:
 
 
 class Program:
-    def __init__(self, desktop, path, input_):
+    def __init__(self, desktop, path, input_, arguments=()):
         self.desktop = desktop
         self.input = input_
         self.process = desktop.processes.start(
-            "quenlo-btconfig", [path], env=desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+            "quenlo-btconfig", [path, *arguments],
+            env=desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         self.application = wait_until(self._find_application, 60,
                                       "the program on the accessibility bus")
         self.window = wait_until(self._find_window, 60, f"the window {TITLE!r}")

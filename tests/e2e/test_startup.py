@@ -1,4 +1,7 @@
-"""Start-up: the window, its components where they belong, the first values, Info."""
+"""Start-up: the window, its components where they belong, the first values, Info;
+the command line is not read."""
+
+import os
 
 import ui
 from desktop import SCREEN
@@ -120,3 +123,27 @@ class StartUp(ProgramTest):
         self.program.assert_no_dialog()
         self.assertEqual(ui.text(self.form.Memo1), "")
         self.assertEqual(ui.name(self.form.Button1), "Connect")
+
+
+class CommandLine(ProgramTest):
+    """The program reads no command line, so Qt's own options have no effect."""
+
+    def test_qt_options_on_the_command_line_change_nothing(self):
+        self.start_program()
+        self.input.park_pointer()
+        plain = pixels(self.window_rect())
+        places = {name: self.form.place(accessible, parent)
+                  for name, accessible, parent in self.form.components()}
+        self.click(self.form.Button4)
+        self.assertEqual(self.program.wait_exit(), 0)
+
+        sheet = os.path.join(self.desktop.dir, "red.qss")
+        with open(sheet, "w") as out:
+            out.write("* { background: #ff0000; color: #ff0000; }\n")
+        # Taken by Qt, -reverse alone mirrors every picker, box title and text.
+        self.start_program("-reverse", "-stylesheet", sheet, "-style", "windows")
+        self.input.park_pointer()
+        self.assertEqual({name: self.form.place(accessible, parent)
+                          for name, accessible, parent in self.form.components()}, places)
+        self.assertTrue(pixels(self.window_rect()) == plain,
+                        "the window looks other than without the options")
