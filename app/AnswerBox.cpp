@@ -63,23 +63,49 @@ void AnswerBox::insertPending() {
 
 void AnswerBox::scrollToNewest() {
     QScrollBar& scrollBar = *m_box.verticalScrollBar();
+    // A view that scrolls while it paints lays out every entry between the old top
+    // and the new one to learn how far to move its pixels; one that doesn't
+    // simply paints anew at the new place, which a batch of new entries needs anyway.
+    QWidget& view = *m_box.viewport();
+    const bool painting = view.updatesEnabled();
+    view.setUpdatesEnabled(false);
     scrollBar.setValue(scrollBar.maximum());
+    view.setUpdatesEnabled(painting);
 }
 
 void AnswerBox::releaseLayoutsAboveView() {
     const QTextDocument& document = *m_box.document();
+    const int blocks = document.blockCount();
+    if (blocks < m_laidOutEnd) {
+        // The user deleted entries: the recorded numbers no longer name them.
+        m_laidOut.clear();
+        m_laidOutEnd = 0;
+    }
     const int firstInView =
         document.findBlockByLineNumber(m_box.verticalScrollBar()->value()).blockNumber();
-    const int releaseBelow = firstInView - kLaidOutAboveView;
-    // Entries the user deleted shift the numbers down; start again where they are.
-    m_layoutsReleasedBelow = std::min(m_layoutsReleasedBelow, std::max(releaseBelow, 0));
-    int number = m_layoutsReleasedBelow;
-    for (QTextBlock block = document.findBlockByNumber(number);
-         block.isValid() && number < releaseBelow; block = block.next(), ++number) {
-        // Inside a document the text of a block's layout is never used: setting it
-        // only drops the lines and glyphs, and the document lays the block out anew
-        // when it is next needed.
-        block.layout()->setText(QString());
+    const int inViewFrom = std::max(firstInView, m_laidOutEnd);
+    if (inViewFrom < blocks) {
+        if (!m_laidOut.empty() && m_laidOut.back().end == inViewFrom)
+            m_laidOut.back().end = blocks;
+        else
+            m_laidOut.push_back({inViewFrom, blocks});
+        m_laidOutEnd = blocks;
     }
-    m_layoutsReleasedBelow = std::max(m_layoutsReleasedBelow, releaseBelow);
+
+    const int releaseBelow = firstInView - kLaidOutAboveView;
+    while (!m_laidOut.empty() && m_laidOut.front().begin < releaseBelow) {
+        BlockRange& range = m_laidOut.front();
+        const int end = std::min(range.end, releaseBelow);
+        QTextBlock block = document.findBlockByNumber(range.begin);
+        for (int number = range.begin; number < end && block.isValid(); ++number) {
+            // Inside a document the text of a block's layout is never used: setting
+            // it only drops the lines and glyphs.
+            block.layout()->setText(QString());
+            block = block.next();
+        }
+        range.begin = end;
+        if (range.begin < range.end)
+            break;
+        m_laidOut.pop_front();
+    }
 }

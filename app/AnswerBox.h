@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+
 class QPlainTextEdit;
 
 // How the answer box takes what the module sent: each received chunk becomes one
@@ -35,13 +37,19 @@ public:
 private:
     void insertPending();
     void scrollToNewest();
-    // Entries far above the view give back their layout (lines and shaped glyphs);
-    // the box makes it again if they are ever shown.
+    // Entries that were in view at an insert were laid out for it; once far above
+    // the view they give back their layout's lines and glyphs (the box makes them
+    // again if they are ever shown). Entries never in view never get a layout.
     void releaseLayoutsAboveView();
 
     QPlainTextEdit& m_box;
     QStringList m_pending;
     QTimer m_frameEnd;
     QElapsedTimer m_sinceInsert;
-    int m_layoutsReleasedBelow = 0; // block number below which layouts were given back
+    struct BlockRange {
+        int begin;
+        int end;
+    };
+    std::deque<BlockRange> m_laidOut; // in view at an insert and not released yet, in order
+    int m_laidOutEnd = 0;             // one past the last block recorded in m_laidOut
 };

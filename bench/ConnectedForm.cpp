@@ -4,9 +4,12 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -23,10 +26,22 @@ ConnectedForm::ConnectedForm(int& argc, char** argv)
     });
     m_form.show();
     m_form.ComPort1.setPort(m_module.devicePath());
+    const std::vector<int> before = threadIds();
     m_form.findChild<QPushButton*>("Button1")->click();
     if (!m_form.ComPort1.connected() || !m_module.waitForReceived("AT", 5s))
         throw std::runtime_error("could not connect to the virtual module");
+    for (const int id : threadIds()) {
+        if (std::find(before.begin(), before.end(), id) == before.end())
+            m_linkThreads.push_back(id);
+    }
     m_memo = m_form.findChild<QPlainTextEdit*>("Memo1");
+}
+
+std::vector<int> threadIds() {
+    std::vector<int> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.push_back(std::stoi(entry.path().filename().string()));
+    return ids;
 }
 
 long long shownCharacters(const QTextDocument& document) {

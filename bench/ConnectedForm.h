@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <vector>
+
 // What every receive benchmark starts from: the real window on the offscreen
 // platform, connected to a silent virtual module on a pseudo-terminal, with
 // boxes printed instead of shown (nobody is there to click them).
@@ -18,6 +20,8 @@ public:
     VirtualModule& module() { return m_module; }
     TForm1& form() { return m_form; }
     QPlainTextEdit& memo() { return *m_memo; }
+    // Threads the connect started (the port's watch thread), by kernel thread id.
+    const std::vector<int>& linkThreads() const { return m_linkThreads; }
 
 private:
     struct OffscreenPlatform {
@@ -28,7 +32,11 @@ private:
     VirtualModule m_module;
     TForm1 m_form;
     QPlainTextEdit* m_memo = nullptr;
+    std::vector<int> m_linkThreads;
 };
+
+// Kernel ids of this process's threads.
+std::vector<int> threadIds();
 
 // Characters the answer box holds, the line breaks between its entries not counted.
 long long shownCharacters(const QTextDocument& document);

@@ -1,111 +1,74 @@
 // The receive path as the user sees it: bytes a virtual module writes on a
 // pseudo-terminal, through the watch thread, the hand-over to the UI thread,
-// ComPort1RxChar and into Memo1. Prints throughput and latency; asserts nothing.
+// ComPort1RxChar and into Memo1. Each stream runs twice in the same process, over
+// the answer box as it was (one insert per chunk) and over the program's own path
+// (batched per frame), and the figures are printed side by side with their ratio:
+// on a busy machine only figures of the same run compare. Asserts nothing.
+//
+// Run: build/<dir>/bench/receive_bench [MEGABYTES of the 4 KB stream, 4 when not given]
 
-#include "ConnectedForm.h"
+#include "PathComparison.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextBlock>
-#include <QTimer>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-long long memoCharacters(const QPlainTextEdit& memo) {
-    return shownCharacters(*memo.document());
+const std::string kWords = "OKsetname OKsetPIN OK9600 0123456789 abcdefghij ";
+
+std::string repeated(const std::string& pattern, std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += pattern;
+    text.resize(size);
+    return text;
 }
 
-// Runs the event loop until the condition holds, rechecked on every change of the
-// document; false after the time-out.
-template <class Condition>
-bool runUntil(QPlainTextEdit& memo, Condition condition, std::chrono::milliseconds timeout) {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto connection =
-        QObject::connect(memo.document(), &QTextDocument::contentsChanged, &loop, [&] {
-            if (condition())
-                loop.quit();
-        });
-    deadline.start(timeout);
-    loop.exec();
-    QObject::disconnect(connection);
-    return condition();
-}
-
-void throughput(const char* label, const std::string& pattern, QPlainTextEdit& memo,
-                VirtualModule& module, std::size_t total) {
-    memo.clear();
-    const long long before = memoCharacters(memo);
-    QElapsedTimer timer;
-    timer.start();
-    module.startStream(pattern, total);
-    const bool done = runUntil(
-        memo, [&] { return memoCharacters(memo) - before >= static_cast<long long>(total); }, 120s);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    module.stopStream();
-    std::printf("throughput, %s: %zu bytes in %.3f s = %.2f MB/s into Memo1 (%d lines)%s\n", label,
-                total, seconds, total / seconds / 1e6, memo.document()->blockCount(),
-                done ? "" : "  [timed out: not all bytes arrived]");
-}
-
-void latency(QPlainTextEdit& memo, VirtualModule& module, int replies) {
-    memo.clear();
-    std::vector<double> micros;
-    for (int i = 0; i < replies; ++i) {
-        const int linesBefore = memo.document()->blockCount();
-        QElapsedTimer timer;
-        timer.start();
-        module.send("OK");
-        const bool arrived = runUntil(
-            memo,
-            [&] {
-                return memo.document()->blockCount() > linesBefore ||
-                       (i == 0 && memoCharacters(memo) > 0);
-            },
-            5s);
-        if (arrived)
-            micros.push_back(timer.nsecsElapsed() / 1e3);
+// The module writes as fast as the line takes it: the host reads 4 KB chunks.
+void fullSpeed(PathBench& bench, VirtualModule& module, QPlainTextEdit& memo, std::size_t total) {
+    ReceiveRun runs[2];
+    for (const ReceivePath path : {ReceivePath::OneInsertPerChunk, ReceivePath::FrameBatched}) {
+        runs[static_cast<int>(path)] = bench.run(
+            path, [&] { module.startStream(kWords, total); },
+            [&] { return shownCharacters(*memo.document()) >= static_cast<long long>(total); },
+            120s);
+        module.stopStream();
     }
-    std::sort(micros.begin(), micros.end());
-    if (micros.empty()) {
-        std::printf("latency: no reply arrived\n");
-        return;
+    std::printf("\n(%zu bytes of text with spaces)", total);
+    printComparison("stream at full speed, 4 KB chunks", runs[0], runs[1]);
+}
+
+// Small pieces at a pace, as a real line delivers them.
+void paced(PathBench& bench, VirtualModule& module, QPlainTextEdit& memo, std::size_t pieceSize,
+           std::chrono::milliseconds pause, std::size_t total) {
+    const std::string text = repeated(kWords, total);
+    ReceiveRun runs[2];
+    for (const ReceivePath path : {ReceivePath::OneInsertPerChunk, ReceivePath::FrameBatched}) {
+        runs[static_cast<int>(path)] = bench.run(
+            path, [&] { module.sendInPieces(text, pieceSize, pause); },
+            [&] { return shownCharacters(*memo.document()) >= static_cast<long long>(total); },
+            300s);
     }
-    const auto at = [&](double q) {
-        return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))];
-    };
-    std::printf("latency: %zu short replies, median %.0f us, p99 %.0f us, max %.0f us\n",
-                micros.size(), at(0.5), at(0.99), micros.back());
+    char title[120];
+    std::snprintf(title, sizeof title, "paced: %zu-byte pieces every %lld ms (%zu bytes)",
+                  pieceSize, static_cast<long long>(pause.count()), total);
+    printComparison(title, runs[0], runs[1]);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::size_t total = 4u << 20;
-    if (argc > 1)
-        total = std::stoul(argv[1]);
+    const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 4;
     try {
         ConnectedForm session(argc, argv);
-        // Text of words wraps at spaces; one unbroken run makes the box break it
-        // anywhere, the costliest layout.
-        throughput("words", "OKsetname OKsetPIN OK9600 0123456789 abcdefghij ", session.memo(),
-                   session.module(), total);
-        throughput("unbroken", "0123456789abcdefghijklmnopqrstuvwxyz", session.memo(),
-                   session.module(), total);
-        latency(session.memo(), session.module(), 500);
+        PathBench bench(session);
+        std::printf("columns: the answer box as it was | the program's path | ratio\n");
+        fullSpeed(bench, session.module(), session.memo(), megabytes << 20);
+        paced(bench, session.module(), session.memo(), 110, 2ms, 512u << 10);
+        paced(bench, session.module(), session.memo(), 30, 1ms, 256u << 10);
+        printLatencies(bench.replyLatencies(300));
         session.form().close();
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());

@@ -1,22 +1,19 @@
 // A long stream through the whole receive path: a virtual module on a
 // pseudo-terminal, the port's watch thread, the hand-over to the UI thread,
-// TForm1::ComPort1RxChar and Memo1. Prints whether every byte sent reached the
-// answer box, the peak memory per MB received, the throughput, and the longest
-// gap between two ticks of a 10 ms timer on the UI thread. Asserts nothing.
+// TForm1::ComPort1RxChar and Memo1. The stream runs twice in the same process,
+// over the answer box as it was (one insert per chunk) and over the program's own
+// path (batched per frame). For each it prints whether every byte sent reached the
+// answer box unaltered, then both side by side: CPU and heap per MB received, the
+// throughput and the longest gap between two ticks of a 10 ms timer on the UI
+// thread. Asserts nothing.
 //
 // Run: build/<dir>/bench/soak_bench [MEGABYTES]   (64 when not given)
 
-#include "ConnectedForm.h"
+#include "PathComparison.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextBlock>
-#include <QTimer>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -51,84 +48,22 @@ bool holdsTheStream(const QTextDocument& document) {
     return true;
 }
 
-struct Soak {
-    long long shown = 0;
-    double seconds = 0;
-    double longestTickGapMs = 0;
-    long ticks = 0;
-    bool stalled = false; // nothing new arrived for a long while: gave up waiting
-};
-
-// Streams `total` bytes and runs the UI thread until all have been shown, or
-// until nothing new has arrived for a long while.
-Soak stream(VirtualModule& module, const QTextDocument& document, std::size_t total) {
-    constexpr qint64 kGiveUpAfterMs = 30000;
-    Soak soak;
-    QEventLoop loop;
-    QElapsedTimer clock;
-    QElapsedTimer sinceLastGrowth;
-    qint64 lastTickNs = 0;
-    long long lastShown = -1;
-
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        soak.longestTickGapMs = std::max(soak.longestTickGapMs, (now - lastTickNs) / 1e6);
-        lastTickNs = now;
-        ++soak.ticks;
-        soak.shown = shownCharacters(document);
-        if (soak.shown != lastShown) {
-            lastShown = soak.shown;
-            sinceLastGrowth.restart();
-        }
-        const bool allSent = module.streamedBytes() >= total;
-        if (allSent && soak.shown >= static_cast<long long>(total))
-            loop.quit();
-        else if (sinceLastGrowth.elapsed() > kGiveUpAfterMs) {
-            soak.stalled = true;
-            loop.quit();
-        }
-    });
-
-    clock.start();
-    sinceLastGrowth.start();
-    ticker.start();
-    module.startStream(kPattern, total);
-    loop.exec();
-    soak.seconds = clock.nsecsElapsed() / 1e9;
-    ticker.stop();
+ReceiveRun soak(PathBench& bench, ReceivePath path, VirtualModule& module, QPlainTextEdit& memo,
+                std::size_t total) {
+    const auto allShown = [&] {
+        return module.streamedBytes() >= total &&
+               shownCharacters(*memo.document()) >= static_cast<long long>(total);
+    };
+    const ReceiveRun run = bench.run(
+        path, [&] { module.startStream(kPattern, total); }, allShown, 900s);
     module.stopStream();
-    soak.shown = shownCharacters(document);
-    return soak;
-}
-
-void report(std::size_t megabytes, VirtualModule& module, const QTextDocument& document,
-            std::size_t total) {
-    const long peakBeforeKb = peakResidentKb();
-    const Soak soak = stream(module, document, total);
-    const long peakAfterKb = peakResidentKb();
-    const double receivedMb = soak.shown / double(1 << 20);
-
-    std::printf("soak: %zu MB streamed from the module into Memo1 on a pseudo-terminal\n",
-                megabytes);
-    std::printf("bytes sent:         %zu\n", module.streamedBytes());
-    std::printf("characters shown:   %lld in %d lines  %s%s\n", soak.shown, document.blockCount(),
-                soak.shown == static_cast<long long>(module.streamedBytes()) ? "MATCH" : "MISMATCH",
-                soak.stalled ? "  [gave up: nothing new arrived for 30 s]" : "");
-    std::printf("content:            %s\n",
-                holdsTheStream(document) ? "the stream, in order and unaltered" : "CORRUPTED");
-    std::printf("throughput:         %.2f MB/s (%.2f s)\n", receivedMb / soak.seconds,
-                soak.seconds);
-    std::printf("peak memory:        VmHWM %.1f MB at the end, %.1f MB before the stream\n",
-                peakAfterKb / 1024.0, peakBeforeKb / 1024.0);
-    if (receivedMb > 0)
-        std::printf(
-            "memory per MB:      %.2f MB peak / MB received, %.2f MB growth / MB received\n",
-            peakAfterKb / 1024.0 / receivedMb, (peakAfterKb - peakBeforeKb) / 1024.0 / receivedMb);
-    std::printf("UI responsiveness:  longest gap between 10 ms timer ticks %.1f ms (%ld ticks)\n",
-                soak.longestTickGapMs, soak.ticks);
+    std::printf(
+        "%-22s bytes sent %zu, characters shown %lld in %d lines: %s, %s%s\n", pathName(path),
+        module.streamedBytes(), run.characters, run.lines,
+        run.characters == static_cast<long long>(module.streamedBytes()) ? "MATCH" : "MISMATCH",
+        holdsTheStream(*memo.document()) ? "the stream in order and unaltered" : "CORRUPTED",
+        run.complete ? "" : "  [gave up waiting]");
+    return run;
 }
 
 } // namespace
@@ -138,7 +73,17 @@ int main(int argc, char** argv) {
     const std::size_t total = megabytes << 20;
     try {
         ConnectedForm session(argc, argv);
-        report(megabytes, session.module(), *session.memo().document(), total);
+        PathBench bench(session);
+        std::printf("soak: %zu MB streamed from the module into Memo1 on a pseudo-terminal, "
+                    "once per path\n",
+                    megabytes);
+        const ReceiveRun before =
+            soak(bench, ReceivePath::OneInsertPerChunk, session.module(), session.memo(), total);
+        const ReceiveRun after =
+            soak(bench, ReceivePath::FrameBatched, session.module(), session.memo(), total);
+        printComparison("side by side", before, after);
+        std::printf("\npeak resident memory of the whole run (both paths): VmHWM %.1f MB\n",
+                    peakResidentKb() / 1024.0);
         session.form().close();
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());
