@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -90,7 +91,8 @@ public:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        close(m_out);
+        if (m_out >= 0)
+            close(m_out);
     }
 
     // The next line, without its end; empty at end of output or after the time-out.
@@ -122,6 +124,27 @@ public:
         waitpid(m_pid, &status, 0);
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Its exit status once it has ended by itself; -1 when it ended otherwise, or
+    // did not within `timeout` (an upper bound against hangs; it is killed then).
+    int exitStatus(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        if (ended == 0)
+            return stop(SIGKILL), -1;
+        m_pid = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Whoever read its output goes away.
+    void closeOutput() {
+        close(m_out);
+        m_out = -1;
     }
 
 private:
@@ -157,6 +180,37 @@ TEST(ProgramTest, ShowsTheConversationAndRemovesItsLinkOnExit) {
 
     EXPECT_EQ(program.stop(SIGTERM), 0);
     EXPECT_EQ(program.nextLine(), "stopped");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+// The link the first line names.
+std::string registeredLink(ProgramRun& program) {
+    const std::string first = program.nextLine();
+    return first.substr(11, first.find(" -> ") - 11);
+}
+
+TEST(ProgramTest, EachSignalThatAsksItToEndStopsItAndRemovesItsLink) {
+    for (const int signal : {SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        const std::string name = "quenlo-vmodule-signal-" + std::to_string(getpid());
+        ProgramRun program({"--name", name});
+        const std::string link = registeredLink(program);
+        ASSERT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(program.stop(signal), 0);
+        EXPECT_EQ(program.nextLine(), "stopped");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    }
+}
+
+TEST(ProgramTest, StopsAndRemovesItsLinkWhenWhoeverReadsItsOutputIsGone) {
+    const std::string name = "quenlo-vmodule-reader-" + std::to_string(getpid());
+    ProgramRun program({"--name", name});
+    const std::string link = registeredLink(program);
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    program.closeOutput();
+    // The host's open is the next thing the module prints, from its own thread.
+    HostSide host(link);
+    EXPECT_EQ(program.exitStatus(10s), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 

@@ -69,8 +69,9 @@ const char* usageText() {
            "  --version           show the version and exit\n"
            "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
            "each open and close of the port by the host, each command received and each\n"
-           "reply (bytes outside printable ASCII shown as \\xNN). SIGINT or SIGTERM ends\n"
-           "it; SIGUSR1 unplugs the module (the device goes away) and ends it.\n";
+           "reply (bytes outside printable ASCII shown as \\xNN). SIGINT, SIGTERM, SIGHUP\n"
+           "or SIGQUIT ends it, and so does the end of whoever reads what it prints;\n"
+           "SIGUSR1 unplugs the module (the device goes away) and ends it.\n";
 }
 
 std::string versionText() {

@@ -4,17 +4,26 @@
 #include "ProgramOptions.h"
 #include "VirtualModule.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
 void printLine(const std::string& line) {
     // One call per line: lines from the module's thread never interleave.
-    std::fputs((line + "\n").c_str(), stdout);
+    if (std::fputs((line + "\n").c_str(), stdout) != EOF && std::fflush(stdout) != EOF)
+        return;
+    // Whoever read the lines is gone (`quenlo-vmodule | head`): the module stops as on
+    // SIGTERM. The SIGPIPE of the failed write stays with the writing thread, which
+    // may not be the one that waits for signals, so the process gets one of its own.
+    if (errno == EPIPE)
+        ::kill(::getpid(), SIGPIPE);
+    std::clearerr(stdout);
 }
 
 VirtualModule::Options moduleOptions(const ProgramOptions& options) {
@@ -49,10 +58,12 @@ int main(int argc, char** argv) {
         std::fputs(versionText().c_str(), stdout);
         return 0;
     }
-    // Blocked before the module's threads exist, so only sigwait below takes them.
+    // Blocked before the module's threads exist, so only sigwait below takes them: no
+    // handler runs, and every way to stop goes through the module's destructor, which
+    // closes the pseudo-terminal and removes the link.
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
         sigaddset(&signals, signal);
     }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
