@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string_view>
+
+class QTextDocument;
+
+// The answer box's lines against a stream of one repeated pattern.
+
+// Lines from `firstLine` on that are not each one run of the stream.
+int linesNotARun(const QTextDocument& document, int firstLine, std::string_view pattern);
+// Whether the lines from `firstLine` on hold the stream from its start, in order.
+bool holdsStreamFrom(const QTextDocument& document, int firstLine, std::string_view pattern);

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows backend under stress, as a Windows program (under Wine, against
+// modules that module-remote plays on pseudo-terminals mapped as COM ports): many
+// open/close cycles while the module streams, many unplugs and replugs. Prints a
+// table of figures; fails (exit status 1) only when a correctness figure is off or
+// (status 3) when a call hangs. Times are printed, never judged.
+//
+// Run: wine64 windows_stress_bench.exe [--quick | --scale FRACTION]
+//      (QUENLO_MODULE_REMOTE=127.0.0.1:PORT names module-remote)
+#include "CoreScenarios.h"
+#include "HangGuard.h"
+#include "StressReport.h"
+#include "StressScale.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+int main(int argc, char** argv) {
+    StressScale scale = [&] {
+        try {
+            return StressScale::fromArguments(argc, argv);
+        } catch (const std::invalid_argument& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            std::exit(2);
+        }
+    }();
+    StressReport report;
+    HangGuard guard(report, 120s);
+    report.measured("run", "scale", scale.describe());
+    try {
+        coreConnectCycles(guard, report, scale.count(1000));
+        coreUnplugCycles(guard, report, scale.count(100));
+    } catch (const std::exception& error) {
+        report.expect("run", std::string("stopped by an error: ") + error.what(), 1, 0);
+    }
+    report.print(stdout);
+    return report.passed() ? 0 : 1;
+}
