@@ -1,5 +1,6 @@
 #include "AnswerBox.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -8,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Entries kept laid out above the first one in view, so that scrolling back a
@@ -55,10 +57,34 @@ void AnswerBox::insertPending() {
 
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
+    // The box lays the new entries out when the edit ends, so the ones that will be
+    // in view can be told first to keep what they shape for the paint after.
+    end.beginEditBlock();
     end.insertText(text);
+    const int firstKeepingGlyphs = keepGlyphsOfEntriesInView();
+    end.endEditBlock();
     scrollToNewest();
-    releaseLayoutsAboveView();
+    releaseLayoutsAboveView(firstKeepingGlyphs);
     m_sinceInsert.start();
+}
+
+int AnswerBox::keepGlyphsOfEntriesInView() {
+    // By default a layout drops its shaped glyphs once it has broken the lines, and
+    // the paint right after shapes the same text again.
+    const QFontMetricsF metrics(m_box.document()->defaultFont());
+    const qreal width = std::max<qreal>(m_box.viewport()->width(), 1);
+    const qreal linesInView = m_box.viewport()->height() / metrics.lineSpacing();
+    qreal lines = 0;
+    QTextBlock block = m_box.document()->lastBlock();
+    QTextBlock first = block;
+    // Lines estimated from the average character width: a wrong guess costs only a
+    // second shaping or the glyphs of an entry above the view until it is released.
+    for (; block.isValid() && lines < linesInView; block = block.previous()) {
+        block.layout()->setCacheEnabled(true);
+        lines += std::max<qreal>(1, std::ceil(block.length() * metrics.averageCharWidth() / width));
+        first = block;
+    }
+    return first.blockNumber();
 }
 
 void AnswerBox::scrollToNewest() {
@@ -73,7 +99,7 @@ void AnswerBox::scrollToNewest() {
     view.setUpdatesEnabled(painting);
 }
 
-void AnswerBox::releaseLayoutsAboveView() {
+void AnswerBox::releaseLayoutsAboveView(int firstLaidOut) {
     const QTextDocument& document = *m_box.document();
     const int blocks = document.blockCount();
     if (blocks < m_laidOutEnd) {
@@ -83,7 +109,7 @@ void AnswerBox::releaseLayoutsAboveView() {
     }
     const int firstInView =
         document.findBlockByLineNumber(m_box.verticalScrollBar()->value()).blockNumber();
-    const int inViewFrom = std::max(firstInView, m_laidOutEnd);
+    const int inViewFrom = std::max(std::min(firstInView, firstLaidOut), m_laidOutEnd);
     if (inViewFrom < blocks) {
         if (!m_laidOut.empty() && m_laidOut.back().end == inViewFrom)
             m_laidOut.back().end = blocks;

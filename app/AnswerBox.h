@@ -36,11 +36,14 @@ public:
 
 private:
     void insertPending();
+    // Returns the number of the first entry told to keep its glyphs.
+    int keepGlyphsOfEntriesInView();
     void scrollToNewest();
-    // Entries that were in view at an insert were laid out for it; once far above
-    // the view they give back their layout's lines and glyphs (the box makes them
-    // again if they are ever shown). Entries never in view never get a layout.
-    void releaseLayoutsAboveView();
+    // Entries that were in view at an insert (or from `firstLaidOut` on) were laid
+    // out for it; once far above the view they give back their layout's lines and
+    // glyphs (the box makes them again if they are ever shown). Entries never in
+    // view never get a layout.
+    void releaseLayoutsAboveView(int firstLaidOut);
 
     QPlainTextEdit& m_box;
     QStringList m_pending;
