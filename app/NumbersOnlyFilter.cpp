@@ -4,15 +4,22 @@
 #include <QKeyEvent>
 
 namespace {
-// A keystroke that would type text: printable characters, no shortcut modifier.
+// Whether QLineEdit would insert the keystroke's text. It takes Ctrl and Ctrl+Shift for
+// shortcuts (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+Z, ...) and types everything else: Alt,
+// Ctrl+Alt (AltGr on Windows), AltGr's own level (X11), Meta included; formatting
+// characters whatever the modifiers.
 bool typesText(const QKeyEvent& key) {
-    if (key.text().isEmpty() || key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+    const QString text = key.text();
+    if (text.isEmpty())
         return false;
-    for (QChar c : key.text()) {
-        if (!c.isPrint())
-            return false;
-    }
-    return true;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
 bool onlyDigits(const QString& text) {

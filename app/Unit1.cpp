@@ -127,10 +127,17 @@ void TForm1::Button5Click() {
 void TForm1::Button6Click() {
     if (!linkIsOpen())
         return;
-    // The selected entry alone decides, never the text typed into the box.
     if (const std::optional<std::u16string> command =
-            ModuleCommands::setBaudRate(ui->ComboBox1->currentIndex()))
+            ModuleCommands::setBaudRate(selectedModuleRate()))
         ComPort1.writeStr(*command);
+}
+
+int TForm1::selectedModuleRate() const {
+    // The box's edit field shows the selected entry; typed text that equals an entry
+    // is that entry, and any other text selects none (-1). QComboBox's own current
+    // index would still name the entry chosen before the typing.
+    return ui->ComboBox1->findText(ui->ComboBox1->currentText(),
+                                   Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 void TForm1::ComPort1AfterOpen() {

@@ -54,6 +54,8 @@ private:
     void showLinkState();
     // True when the port is open; otherwise says so and the command goes no further.
     bool linkIsOpen();
+    // The position of ComboBox1's selected entry, -1 when none is.
+    int selectedModuleRate() const;
     void centerOnScreen();
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -3,7 +3,6 @@
 #include "TApplication.h"
 
 #include <QEvent>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +31,8 @@ TEST(ErrorBox, IsTitledWithTheProgramFileNameAndShowsTheErrorIcon) {
     ASSERT_EQ(dialogs.requests().size(), 1u);
     const DialogRequest& box = dialogs.requests().front();
     EXPECT_EQ(box.kind, DialogKind::ErrorBox);
-    EXPECT_EQ(box.title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    EXPECT_FALSE(box.title.isEmpty());
+    // The program file here is the test program, app_tests.
+    EXPECT_EQ(box.title, "app_tests");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QMessageBox::Ok);
     EXPECT_EQ(box.text, "SetCommState function failed (Error: 22)");
@@ -45,7 +44,7 @@ TEST(ErrorBox, PlainMessageHasNoIconAndOneOk) {
     ASSERT_EQ(dialogs.requests().size(), 1u);
     const DialogRequest& box = dialogs.requests().front();
     EXPECT_EQ(box.kind, DialogKind::PlainMessage);
-    EXPECT_EQ(box.title, TApplication::title());
+    EXPECT_EQ(box.title, "app_tests");
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     EXPECT_EQ(box.buttons, QMessageBox::Ok);
     EXPECT_EQ(box.text, "Not connected to bluetooth module...");

@@ -3,6 +3,8 @@
 #include "ModuleCommands.h"
 #include "VirtualModule.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,35 @@ protected:
             outcome.message = dialogs.requests().front().text;
         }
         return outcome;
+    }
+
+    // The user's way to the box: a mouse click into it, then the keys; the button's
+    // click then takes the focus from the box, as a user's click does.
+    void typeIntoModuleRates(const QString& text) {
+        QLineEdit* field = moduleRates()->lineEdit();
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        ASSERT_EQ(moduleRates()->currentText(), text);
+    }
+    Outcome clickButton(const char* buttonName, const std::string& expectedBytes) {
+        const Outcome outcome = press(buttonName, expectedBytes);
+        EXPECT_TRUE(button(form, buttonName)->hasFocus()) << "the click did not take the focus";
+        return outcome;
+    }
+
+    // Clicks into the box and pastes `text` over what it holds, as a user does.
+    void paste(QLineEdit* box, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    void showActive() {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
     QLineEdit* nameBox() { return component<QLineEdit>(form, "Edit1"); }
@@ -129,29 +160,63 @@ TEST_F(Form1Commands, SetNameSendsTheNameUnchangedWhenEachCharacterFitsOneByte) 
     }
 }
 
-TEST_F(Form1Commands, SetBaudrateSendsTheCodeOfTheSelectedEntryAndLeavesTheLineAlone) {
+TEST_F(Form1Commands, SetNameAndSetPinSendWhatWasPastedWhateverItsLength) {
+    showActive();
     connect();
-    for (int position = 0; position < 8; ++position) {
-        SCOPED_TRACE(position);
-        moduleRates()->setCurrentIndex(position);
-        const std::string expected = "AT+BAUD" + std::to_string(position + 1);
-        const Outcome outcome = press("Button6", expected);
-        EXPECT_EQ(outcome.sent, expected);
+    // Longer than QLineEdit's default limit of 32767 characters.
+    const std::string name(40000, 'n');
+    paste(nameBox(), QString::fromStdString(name));
+    EXPECT_EQ(nameBox()->text().size(), 40000);
+    EXPECT_EQ(press("Button2", "AT+NAME" + name).sent, "AT+NAME" + name);
+
+    const std::string pin = std::string(39999, '0') + "7";
+    paste(pinBox(), QString::fromStdString(pin));
+    EXPECT_EQ(pinBox()->text().size(), 40000);
+    const Outcome outcome = press("Button3", "AT+PIN" + pin);
+    EXPECT_EQ(outcome.sent, "AT+PIN" + pin);
+    EXPECT_FALSE(outcome.message.has_value());
+}
+
+TEST_F(Form1Commands, SetBaudrateSendsTheCodeOfTheChosenEntryAndLeavesTheLineAlone) {
+    showActive();
+    connect();
+    const struct {
+        const char* entry;
+        const char* sent;
+    } table[] = {
+        {"1200", "AT+BAUD1"},  {"2400", "AT+BAUD2"},  {"4800", "AT+BAUD3"},  {"9600", "AT+BAUD4"},
+        {"19200", "AT+BAUD5"}, {"38400", "AT+BAUD6"}, {"57600", "AT+BAUD7"}, {"115200", "AT+BAUD8"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.entry);
+        choose(moduleRates(), row.entry);
+        const Outcome outcome = press("Button6", row.sent);
+        EXPECT_EQ(outcome.sent, row.sent);
         EXPECT_FALSE(outcome.message.has_value());
         EXPECT_EQ(module.hostBaudRate(), 9600);
     }
 }
 
-TEST_F(Form1Commands, SetBaudrateGoesByTheSelectedEntryNotTheTypedText) {
+TEST_F(Form1Commands, SetBaudrateWithTypedTextSendsTheEntryItEqualsAndNothingForOtherText) {
+    showActive();
     connect();
-    moduleRates()->setCurrentIndex(3);
-    moduleRates()->setEditText("115200");
-    EXPECT_EQ(press("Button6", "AT+BAUD4").sent, "AT+BAUD4");
-
-    moduleRates()->setCurrentIndex(-1);
-    const Outcome outcome = press("Button6", "");
-    EXPECT_EQ(outcome.sent, "");
-    EXPECT_FALSE(outcome.message.has_value());
+    const struct {
+        const char* typed;
+        const char* sent; // empty: nothing
+    } cases[] = {
+        {"115200", "AT+BAUD8"}, {"2400", "AT+BAUD2"}, {"abc", ""},           {"96000", ""},
+        {"9600 ", ""},          {"096", ""},          {"19200", "AT+BAUD5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Before each, the entry "9600" is chosen: typed text that is no entry must
+        // not send its code either.
+        choose(moduleRates(), "9600");
+        typeIntoModuleRates(c.typed);
+        const Outcome outcome = clickButton("Button6", c.sent);
+        EXPECT_EQ(outcome.sent, c.sent);
+        EXPECT_FALSE(outcome.message.has_value());
+    }
 }
 
 } // namespace

@@ -177,6 +177,82 @@ TEST(Form1Layout, Edit2TakesTypedDigitsOnlyButPastedTextAsItIs) {
     EXPECT_EQ(edit->text(), "12 +0x1F");
 }
 
+TEST(Form1Layout, Edit2TakesNoTypedLetterWhateverModifierIsHeld) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* edit = form.findChild<QLineEdit*>("Edit2");
+    edit->setFocus();
+    edit->setText("12");
+    // Alt, AltGr as Windows reports it (Ctrl+Alt) and as X11 does (its own level),
+    // Meta, each also with Shift: QLineEdit types the text of all of them.
+    const Qt::KeyboardModifiers modifiers[] = {
+        Qt::AltModifier,
+        Qt::ControlModifier | Qt::AltModifier,
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier,
+        Qt::GroupSwitchModifier,
+        Qt::MetaModifier,
+        Qt::AltModifier | Qt::ShiftModifier,
+        Qt::NoModifier,
+        Qt::ShiftModifier,
+        Qt::KeypadModifier,
+    };
+    // What such keys type on common layouts: a letter, "@" (AltGr+Q on a German
+    // one), "€", "{" (AltGr+7), a space, a sign.
+    const std::pair<Qt::Key, QString> keys[] = {
+        {Qt::Key_A, "a"},    {Qt::Key_Q, "@"},     {Qt::Key_E, QString::fromUtf8("€")},
+        {Qt::Key_7, "{"},    {Qt::Key_Space, " "}, {Qt::Key_Minus, "-"},
+        {Qt::Key_Plus, "+"},
+    };
+    for (const Qt::KeyboardModifiers held : modifiers) {
+        for (const auto& [key, text] : keys) {
+            SCOPED_TRACE(text.toStdString() + " with modifiers " + std::to_string(held.toInt()));
+            QTest::sendKeyEvent(QTest::Click, edit, key, text, held);
+            EXPECT_EQ(edit->text(), "12");
+        }
+        // A digit is typed whatever is held with it.
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_5, "5", held);
+        EXPECT_EQ(edit->text(), "125") << held.toInt();
+        edit->setText("12");
+    }
+}
+
+TEST(Form1Layout, Edit2KeepsItsShortcuts) {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* edit = form.findChild<QLineEdit*>("Edit2");
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, "123");
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), "123");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "123");
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "123123");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "123");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->text(), "123123");
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier); // nothing selected: nothing cut
+    EXPECT_EQ(edit->text(), "123123");
+}
+
+TEST(Form1Layout, Edit1AndEdit2HaveNoLengthLimit) {
+    TForm1 form;
+    for (const char* name : {"Edit1", "Edit2"}) {
+        SCOPED_TRACE(name);
+        auto* edit = form.findChild<QLineEdit*>(name);
+        const QString longText(100000, QLatin1Char('7'));
+        edit->setText(longText);
+        EXPECT_EQ(edit->text(), longText);
+    }
+}
+
 TEST(Form1Layout, Edit1TakesAnyTypedText) {
     TForm1 form;
     auto* edit = form.findChild<QLineEdit*>("Edit1");

@@ -2,15 +2,20 @@
 #include "TApplication.h"
 #include "TStyleManager.h"
 #include "Unit1.h"
+#include "VirtualModule.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 TEST(Form1Window, HasItsCaptionFixedClientSizeAndNoMaximizeButton) {
     TForm1 form;
@@ -100,12 +105,63 @@ TEST(Form1Window, CloseButtonClosesTheWindow) {
 }
 
 TEST(Form1Window, EveryCloseIsAccepted) {
+    DialogRecorder dialogs;
+    // Closed, connected, and connected to a module unplugged just before, so that
+    // closing the port fails.
+    for (const char* state : {"closed", "connected", "unplugged"}) {
+        SCOPED_TRACE(state);
+        VirtualModule module;
+        TForm1 form;
+        form.ComPort1.setPort(module.devicePath());
+        form.show();
+        if (std::string(state) != "closed") {
+            QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+            ASSERT_TRUE(form.ComPort1.connected());
+            ASSERT_TRUE(module.waitForHostOpen(true, std::chrono::seconds(5)));
+        }
+        if (std::string(state) == "unplugged")
+            module.hangUp();
+        dialogs.clear();
+        QCloseEvent closeEvent;
+        closeEvent.ignore();
+        QApplication::sendEvent(&form, &closeEvent);
+        EXPECT_TRUE(closeEvent.isAccepted());
+        EXPECT_FALSE(form.ComPort1.connected());
+        if (std::string(state) == "unplugged") {
+            ASSERT_EQ(dialogs.requests().size(), 1u);
+            EXPECT_EQ(dialogs.requests().front().text, "PurgeComm function failed (Error: 5)");
+        } else {
+            EXPECT_TRUE(dialogs.requests().empty());
+            EXPECT_TRUE(module.waitForHostOpen(false, std::chrono::seconds(5)));
+        }
+    }
+}
+
+TEST(Form1Window, ReturnAndKeypadEnterPressTheFocusedButton) {
+    DialogRecorder dialogs;
+    VirtualModule module;
     TForm1 form;
+    form.ComPort1.setPort(module.devicePath());
     form.show();
-    QCloseEvent closeEvent;
-    closeEvent.ignore();
-    QApplication::sendEvent(&form, &closeEvent);
-    EXPECT_TRUE(closeEvent.isAccepted());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Close last: it closes the window.
+    for (const char* name : {"Button1", "Button2", "Button3", "Button6", "Button5", "Button4"}) {
+        SCOPED_TRACE(name);
+        auto* pushButton = form.findChild<QPushButton*>(name);
+        pushButton->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pushButton->hasFocus());
+        QSignalSpy clicks(pushButton, &QPushButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(clicks.count(), 1) << "Return";
+        if (std::string(name) == "Button4")
+            break;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(clicks.count(), 2) << "keypad Enter";
+    }
+    EXPECT_FALSE(form.isVisible()) << "Close did not close the window";
+    // Connect, then Disconnect; the module heard the probe.
+    EXPECT_EQ(module.received().substr(0, 2), "AT");
+    EXPECT_FALSE(form.ComPort1.connected());
 }
 
 TEST(Form1Window, ASecondWindowStartsWithTheInitialValuesAgain) {

@@ -50,14 +50,13 @@ TEST(NameCheck, AcceptsEveryCharacterThatFitsInOneByte) {
 }
 
 TEST(BaudCommand, CodeIsPositionPlusOneForTheEightModuleRates) {
-    for (int position = 0; position < 8; ++position) {
-        const auto text = ModuleCommands::setBaudRate(position);
-        ASSERT_TRUE(text.has_value()) << position;
-        EXPECT_EQ(*text, u"AT+BAUD" + std::u16string(1, char16_t(u'1' + position)));
-    }
-    EXPECT_EQ(ModuleCommands::setBaudRate(3), u"AT+BAUD4");
-    EXPECT_FALSE(ModuleCommands::setBaudRate(-1).has_value());
-    EXPECT_FALSE(ModuleCommands::setBaudRate(8).has_value());
+    // The BAUD code table, position by position: "1200" .. "115200".
+    const std::u16string expected[] = {u"AT+BAUD1", u"AT+BAUD2", u"AT+BAUD3", u"AT+BAUD4",
+                                       u"AT+BAUD5", u"AT+BAUD6", u"AT+BAUD7", u"AT+BAUD8"};
+    for (int position = 0; position < 8; ++position)
+        EXPECT_EQ(ModuleCommands::setBaudRate(position), expected[position]) << position;
+    for (const int outside : {-1, 8, 9, -2147483647 - 1, 2147483647})
+        EXPECT_FALSE(ModuleCommands::setBaudRate(outside).has_value()) << outside;
 }
 
 TEST(ProbeCommand, IsTwoCharactersWithoutTerminator) {

@@ -1,7 +1,10 @@
 """The configuration commands reach the module byte for byte; its replies show."""
 
+import time
+
 import ui
 from harness import ProgramTest
+from processes import wait_until
 
 
 class Commands(ProgramTest):
@@ -53,3 +56,35 @@ class Commands(ProgramTest):
         self.replace_text(self.form.Edit2, "12ab3-4", expected="1234")
         self.click(self.form.Button3)
         self.module.wait_commands(["AT", "AT+PIN1234"])
+
+    def test_pin_box_takes_no_letter_with_alt_or_altgr_held(self):
+        self.replace_text(self.form.Edit2, "12")
+        # Alt and Ctrl+Alt (AltGr as Windows reports it) with letters and signs.
+        self.input.keys("alt+a", "ctrl+alt+q", "alt+shift+b", "ctrl+alt+minus", "alt+3")
+        wait_until(lambda: ui.text(self.form.Edit2) == "123", ui.TIMEOUT,
+                   f"the box to read '123' (it reads {ui.text(self.form.Edit2)!r})")
+        # The shortcuts still work: select all, then type over it.
+        self.input.keys("ctrl+a")
+        self.input.type("9")
+        wait_until(lambda: ui.text(self.form.Edit2) == "9", ui.TIMEOUT, "the box to read '9'")
+
+    def test_return_and_keypad_enter_press_the_focused_button(self):
+        self.input.focus_window(self.program.window_id)
+        ui.fresh(self.form.Button2).get_component_iface().grab_focus()
+        wait_until(lambda: "focused" in ui.states(self.form.Button2), ui.TIMEOUT,
+                   "Set Name to have the focus")
+        self.input.keys("Return")
+        self.module.wait_commands(["AT", "AT+NAMEBTNAME"])
+        self.input.keys("KP_Enter")
+        self.module.wait_commands(["AT", "AT+NAMEBTNAME", "AT+NAMEBTNAME"])
+
+    def test_set_baudrate_sends_the_entry_the_typed_text_equals_and_nothing_for_other_text(self):
+        field = [c for c in ui.children(self.form.ComboBox1) if ui.role(c) == "text"][0]
+        self.replace_text(field, "96000")
+        self.click(self.form.Button6)
+        time.sleep(1)  # a command would have reached the module by now
+        self.assertEqual(self.module.commands(), ["AT"])
+        self.program.assert_no_dialog()
+        self.replace_text(field, "2400")
+        self.click(self.form.Button6)
+        self.module.wait_commands(["AT", "AT+BAUD2"])
