@@ -59,3 +59,8 @@ class EndedFromOutside(ProgramTest):
 
     def test_sighup_as_from_a_closed_terminal(self):
         self.end_by(signal.SIGHUP)
+
+    def test_sigterm_while_a_box_is_open(self):
+        self.click(self.form.Button5)
+        self.program.wait_for_dialog()
+        self.end_by(signal.SIGTERM)
