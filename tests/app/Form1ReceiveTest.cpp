@@ -110,6 +110,30 @@ TEST_F(Form1Receive, DisconnectShowsEverythingReadBeforeItAndNothingAfter) {
     EXPECT_EQ(memoLines(form).join(QString()), shownAtClose);
 }
 
+TEST_F(Form1Receive, TheNewestReplyComesIntoViewAlsoAfterTheUserScrolledUp) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* memo = component<QPlainTextEdit>(form, "Memo1");
+    std::string manyLines;
+    for (int i = 0; i < 30; ++i)
+        manyLines += "OK" + std::to_string(i) + "\r\n";
+    module.send(manyLines);
+    ASSERT_TRUE(waitUntil([&] { return memoLines(form).join(QString()).contains("OK29"); }));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    const auto newestInView = [memo] {
+        QTextCursor end(memo->document());
+        end.movePosition(QTextCursor::End);
+        return memo->viewport()->rect().contains(memo->cursorRect(end));
+    };
+    ASSERT_FALSE(newestInView());
+
+    settle();
+    module.send("OKsetname");
+    ASSERT_TRUE(waitUntil([&] { return memoLines(form).last() == "OKsetname"; }));
+    EXPECT_TRUE(newestInView());
+}
+
 TEST_F(Form1Receive, NothingIsTrimmedOrJoined) {
     module.send(" a ");
     ASSERT_TRUE(waitForLines({" a "}));
