@@ -1,11 +1,12 @@
 #include "ModuleCommands.h"
 
+#include "ModuleRates.h"
+
 #include <cstdint>
 
 namespace ModuleCommands {
 
 namespace {
-constexpr int kModuleRateCount = 8;
 constexpr std::int64_t kLargestPin = 2147483647;
 } // namespace
 
@@ -44,7 +45,7 @@ bool isValidPin(std::u16string_view pin) {
 }
 
 std::optional<std::u16string> setBaudRate(int position) {
-    if (position < 0 || position >= kModuleRateCount)
+    if (position < 0 || position >= ModuleRates::kCount)
         return std::nullopt;
     return u"AT+BAUD" + std::u16string(1, static_cast<char16_t>(u'1' + position));
 }

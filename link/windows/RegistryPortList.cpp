@@ -2,6 +2,8 @@
 
 #include "WideText.h"
 
+#include <algorithm>
+
 namespace {
 
 class OpenKey {
@@ -32,7 +34,8 @@ std::wstring stringData(const std::wstring& bytesAsWide, DWORD dataSize) {
     return text;
 }
 
-void addPorts(HKEY key, std::vector<std::string>& ports) {
+// Calls `visit(valueName, port)` for every string value naming a port.
+template <typename Visit> void forEachPort(HKEY key, Visit visit) {
     DWORD valueCount = 0;
     DWORD longestName = 0;
     DWORD longestData = 0;
@@ -52,7 +55,7 @@ void addPorts(HKEY key, std::vector<std::string>& ports) {
             continue;
         const std::wstring port = stringData(data, dataSize);
         if (!port.empty())
-            ports.push_back(fromWide(port));
+            visit(name.substr(0, nameSize), port);
     }
 }
 
@@ -63,11 +66,37 @@ std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey
     try {
         const OpenKey key(root, subKey);
         if (key.get())
-            addPorts(key.get(), ports);
+            forEachPort(key.get(), [&](const std::wstring&, const std::wstring& port) {
+                ports.push_back(fromWide(port));
+            });
     } catch (const std::exception&) {
         // Allocation failures: the ports found so far stand.
     }
     sortPortNames(ports);
+    return ports;
+}
+
+std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring& subKey) {
+    std::vector<PortDescription> ports;
+    try {
+        const OpenKey key(root, subKey);
+        if (key.get())
+            forEachPort(key.get(), [&](const std::wstring& device, const std::wstring& port) {
+                ports.push_back({fromWide(port), {{"device", fromWide(device)}}});
+            });
+    } catch (const std::exception&) {
+        // Allocation failures: the ports found so far stand.
+    }
+    // In the list's own order.
+    std::vector<std::string> order;
+    for (const PortDescription& port : ports)
+        order.push_back(port.port);
+    sortPortNames(order);
+    const auto place = [&](const PortDescription& port) {
+        return std::find(order.begin(), order.end(), port.port) - order.begin();
+    };
+    std::stable_sort(ports.begin(), ports.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
     return ports;
 }
 

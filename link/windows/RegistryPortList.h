@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortDetails.h"
 #include "PortList.h"
 
 #include <string>
@@ -15,3 +16,7 @@ inline constexpr const wchar_t* serialDeviceMapKey = L"HARDWARE\\DEVICEMAP\\SERI
 // sortPortNames(). A key that is missing or can't be read gives an empty list; values
 // of other types are skipped; never throws.
 std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey);
+
+// The same ports, each with the value's name (the driver's device, such as
+// "\Device\Serial0") as its "device" detail.
+std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring& subKey);

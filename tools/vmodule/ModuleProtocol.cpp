@@ -1,15 +1,11 @@
 #include "ModuleProtocol.h"
 
-#include <array>
+#include "ModuleRates.h"
 
 namespace ModuleProtocol {
 
 int rateOfBaudCode(char code) {
-    static constexpr std::array<int, 8> rates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    if (code < '1' || code > '8') {
-        return 0;
-    }
-    return rates[static_cast<std::size_t>(code - '1')];
+    return ModuleRates::rateOfCode(code).value_or(0);
 }
 
 std::optional<Reply> replyTo(std::string_view command) {

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
+
+#include "ModuleRates.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using Command = Invocation::Command;
+
+int wholeNumber(std::string_view option, std::string_view text, int largest) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > largest)
+        throw UsageError(std::string(option) + " wants a whole number from 1 to " +
+                         std::to_string(largest) + ", not \"" + std::string(text) + "\"");
+    return value;
+}
+
+int moduleRate(std::string_view text) {
+    const int rate = wholeNumber("--module-rate", text, 115200);
+    if (!ModuleRates::positionOf(rate)) {
+        std::string rates;
+        for (const int each : ModuleRates::kRates)
+            rates += (rates.empty() ? "" : ", ") + std::to_string(each);
+        throw UsageError("--module-rate wants one of " + rates + ", not \"" + std::string(text) +
+                         "\"");
+    }
+    return rate;
+}
+
+Command commandNamed(std::string_view word) {
+    if (word == "list")
+        return Command::List;
+    if (word == "probe")
+        return Command::Probe;
+    if (word == "set")
+        return Command::Set;
+    if (word == "find-rate")
+        return Command::FindRate;
+    throw UsageError("unknown command \"" + std::string(word) + "\"");
+}
+
+void checkComplete(const Invocation& invocation, const std::vector<std::string>& operands) {
+    const bool takesPort = invocation.command != Command::List;
+    const std::size_t wanted = takesPort ? 2 : 1;
+    if (operands.size() < wanted)
+        throw UsageError(operands[0] + " wants a PORT");
+    if (operands.size() > wanted)
+        throw UsageError("unexpected argument \"" + operands[wanted] + "\"");
+    const bool setsSomething = invocation.name || invocation.pin || invocation.moduleRate;
+    if (invocation.command == Command::Set && !setsSomething)
+        throw UsageError("set wants at least one of --name, --pin and --module-rate");
+    if (invocation.command != Command::Set && setsSomething)
+        throw UsageError("--name, --pin and --module-rate belong to set");
+    if (invocation.command == Command::List && invocation.lineRate != 9600)
+        throw UsageError("list takes no --baud");
+}
+
+} // namespace
+
+Invocation parseCommandLine(const std::vector<std::string>& arguments) {
+    Invocation invocation;
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::optional<std::string> attached;
+        if (const auto equals = option.find('=');
+            option.starts_with("--") && equals != 0 && equals != std::string::npos) {
+            attached = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        const auto value = [&]() -> std::string {
+            if (attached)
+                return *std::exchange(attached, std::nullopt);
+            if (i + 1 >= arguments.size())
+                throw UsageError(option + " wants a value");
+            return arguments[++i];
+        };
+        if (option == "--baud") {
+            invocation.lineRate = wholeNumber(option, value(), 4000000);
+        } else if (option == "--name") {
+            invocation.name = value();
+        } else if (option == "--pin") {
+            invocation.pin = value();
+        } else if (option == "--module-rate") {
+            invocation.moduleRate = moduleRate(value());
+        } else if (option == "--timeout") {
+            invocation.replyTimeout =
+                std::chrono::milliseconds(wholeNumber(option, value(), 600000));
+        } else if (option == "--json") {
+            invocation.json = true;
+        } else if (option == "--help" || option == "-h") {
+            invocation.showHelp = true;
+        } else if (option == "--version" || option == "-V") {
+            invocation.showVersion = true;
+        } else if (option == "--") {
+            operands.insert(operands.end(), arguments.begin() + static_cast<long>(i) + 1,
+                            arguments.end());
+            break;
+        } else if (option.starts_with("-") && option != "-") {
+            throw UsageError("unknown option \"" + option + "\"");
+        } else {
+            operands.push_back(option);
+        }
+        if (attached)
+            throw UsageError(option + " takes no value");
+    }
+    if (invocation.showHelp || invocation.showVersion)
+        return invocation;
+    if (operands.empty())
+        throw UsageError("no command given");
+    invocation.command = commandNamed(operands[0]);
+    checkComplete(invocation, operands);
+    if (invocation.command != Command::List)
+        invocation.port = operands[1];
+    return invocation;
+}

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What quenlo-btctl was asked to do.
+struct Invocation {
+    enum class Command { None, List, Probe, Set, FindRate };
+    Command command = Command::None;
+    std::string port;
+    int lineRate = 9600;             // --baud: the computer's side of the line
+    std::optional<std::string> name; // --name, UTF-8 as typed
+    std::optional<std::string> pin;  // --pin
+    std::optional<int> moduleRate;   // --module-rate, one of ModuleRates::kRates
+    std::chrono::milliseconds replyTimeout{1000};
+    bool json = false;
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The arguments after the program's name, as UTF-8. Throws UsageError for an unknown
+// command or option, a missing or bad value, or a command without what it needs.
+Invocation parseCommandLine(const std::vector<std::string>& arguments);

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Report.h"
+
+#include "ShownText.h"
+
+Report::Report(bool json, std::ostream& out, std::ostream& errors)
+    : m_json(json), m_out(out), m_errors(errors) {}
+
+void Report::setPort(const std::string& port, int lineRate) {
+    m_port = port;
+    m_lineRate = lineRate;
+}
+
+void Report::step(const Step& step) {
+    m_steps.push_back(step);
+    if (m_json)
+        return;
+    m_out << quotedLineText(step.sent) << " -> "
+          << (step.reply ? quotedLineText(*step.reply) : "no reply");
+    if (step.lineRate != m_lineRate)
+        m_out << " (at " << step.lineRate << " baud)";
+    m_out << std::endl;
+}
+
+void Report::moduleRate(std::optional<int> rate) {
+    m_findsRate = true;
+    m_moduleRate = rate;
+    if (!m_json && rate)
+        m_out << *rate << std::endl;
+}
+
+void Report::error(const std::string& message, int errorCode) {
+    m_errors << "quenlo-btctl: " << message << std::endl;
+    if (!m_error) {
+        m_error = message;
+        m_errorCode = errorCode;
+    }
+}
+
+ExitStatus Report::finish(ExitStatus status) {
+    if (!m_json)
+        return status;
+    m_out << "{\"port\":" << jsonString(std::string_view(m_port)) << ",\"baud\":" << m_lineRate
+          << ",\"steps\":[";
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        const Step& step = m_steps[i];
+        m_out << (i ? "," : "") << "{\"baud\":" << step.lineRate
+              << ",\"sent\":" << jsonString(step.sent)
+              << ",\"reply\":" << (step.reply ? jsonString(*step.reply) : "null") << "}";
+    }
+    m_out << "]";
+    if (m_findsRate)
+        m_out << ",\"moduleRate\":" << (m_moduleRate ? std::to_string(*m_moduleRate) : "null");
+    if (m_error)
+        m_out << ",\"error\":" << jsonString(std::string_view(*m_error))
+              << ",\"errorCode\":" << m_errorCode;
+    m_out << ",\"exitStatus\":" << exitCode(status) << "}" << std::endl;
+    return status;
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ExitStatus.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// What a command did with a module, printed as it happens (plain) or as one JSON
+// document at the end. Errors always go to standard error as plain text too.
+class Report {
+public:
+    struct Step {
+        int lineRate = 0;
+        std::u16string sent;
+        std::optional<std::u16string> reply; // nothing: no reply within the time-out
+    };
+
+    Report(bool json, std::ostream& out, std::ostream& errors);
+
+    void setPort(const std::string& port, int lineRate);
+    void step(const Step& step);
+    // find-rate's finding; nothing when no rate answered.
+    void moduleRate(std::optional<int> rate);
+    // Says `message` on standard error; with JSON also in the document.
+    void error(const std::string& message, int errorCode = 0);
+    // Prints the JSON document (nothing more in plain mode) and hands the status back.
+    ExitStatus finish(ExitStatus status);
+
+private:
+    bool m_json;
+    std::ostream& m_out;
+    std::ostream& m_errors;
+    std::string m_port;
+    int m_lineRate = 0;
+    std::vector<Step> m_steps;
+    bool m_findsRate = false;
+    std::optional<int> m_moduleRate;
+    std::optional<std::string> m_error;
+    int m_errorCode = 0;
+};

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PortDetails.h"
+
+#include "RegistryPortList.h"
+
+std::vector<PortDescription> describeSerialPorts() {
+    return describeRegistryPorts(HKEY_LOCAL_MACHINE, serialDeviceMapKey);
+}

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
+#include "HelpText.h"
+#include "ProjectInfo.h"
+
+#include <gtest/gtest.h>
+
+using Command = Invocation::Command;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(CommandLine, ReadsEachCommandWithItsOptionsInEitherForm) {
+    const Invocation set =
+        parseCommandLine({"set", "/dev/ttyUSB0", "--name", "Bench01", "--pin=0042", "--module-rate",
+                          "57600", "--baud=19200", "--timeout", "250", "--json"});
+    EXPECT_EQ(set.command, Command::Set);
+    EXPECT_EQ(set.port, "/dev/ttyUSB0");
+    EXPECT_EQ(set.name, "Bench01");
+    EXPECT_EQ(set.pin, "0042");
+    EXPECT_EQ(set.moduleRate, 57600);
+    EXPECT_EQ(set.lineRate, 19200);
+    EXPECT_EQ(set.replyTimeout, 250ms);
+    EXPECT_TRUE(set.json);
+
+    const Invocation probe = parseCommandLine({"--json", "probe", "COM3"});
+    EXPECT_EQ(probe.command, Command::Probe);
+    EXPECT_EQ(probe.port, "COM3");
+    EXPECT_EQ(probe.lineRate, 9600);
+    EXPECT_EQ(probe.replyTimeout, 1000ms);
+    EXPECT_EQ(parseCommandLine({"list"}).command, Command::List);
+    EXPECT_EQ(parseCommandLine({"find-rate", "COM3"}).command, Command::FindRate);
+    // An empty name is a name ("AT+NAME"); "--" ends the options.
+    EXPECT_EQ(parseCommandLine({"set", "COM3", "--name="}).name, "");
+    EXPECT_EQ(parseCommandLine({"probe", "--", "-odd-port"}).port, "-odd-port");
+    EXPECT_TRUE(parseCommandLine({"--help"}).showHelp);
+    EXPECT_TRUE(parseCommandLine({"probe", "-h"}).showHelp);
+    EXPECT_TRUE(parseCommandLine({"-V"}).showVersion);
+}
+
+TEST(CommandLine, RefusesBadCommandLines) {
+    const std::vector<std::vector<std::string>> bad{
+        {},
+        {"frobnicate"},
+        {"probe"},
+        {"probe", "COM1", "COM2"},
+        {"list", "COM1"},
+        {"set", "COM1"},
+        {"probe", "COM1", "--name", "x"},
+        {"set", "COM1", "--module-rate", "14400"},
+        {"set", "COM1", "--module-rate", "fast"},
+        {"probe", "COM1", "--baud", "0"},
+        {"probe", "COM1", "--baud", "96OO"},
+        {"probe", "COM1", "--timeout", "-5"},
+        {"probe", "COM1", "--timeout"},
+        {"probe", "COM1", "--json=yes"},
+        {"probe", "COM1", "--bogus"},
+    };
+    for (const auto& arguments : bad)
+        EXPECT_THROW(parseCommandLine(arguments), UsageError) << testing::PrintToString(arguments);
+}
+
+TEST(HelpText, NamesEveryCommandAndExitStatusAndTheBuildsVersion) {
+    const std::string help = helpText();
+    for (const char* part : {"Usage: quenlo-btctl", "list", "probe PORT", "set PORT",
+                             "find-rate PORT", "--module-rate", "--json", "Exit status:", "130"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    EXPECT_EQ(versionText(), std::string("quenlo-btctl ") + projectVersion + "\n");
+}
+
+} // namespace
