@@ -2,7 +2,6 @@
 #include "ui_Unit1.h"
 
 #include "AnswerBox.h"
-#include "ModuleCommands.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
 #include "TApplication.h"
@@ -31,12 +30,15 @@ QString windowFontFamily() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
-QString text(const char16_t* message) {
-    return QString::fromUtf16(message);
-}
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      m_session(ComPort1,
+                [](std::u16string_view message) {
+                    showPlainMessage(QString::fromUtf16(message.data(), message.size()));
+                }),
+      ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
 
@@ -95,25 +97,11 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    sendFromBox(ui->Edit1, &ModuleCommands::isLineSafeName, ModuleCommands::kNameNotLatin1,
-                &ModuleCommands::setName);
+    m_session.setName(ui->Edit1->text().toStdU16String());
 }
 
 void TForm1::Button3Click() {
-    sendFromBox(ui->Edit2, &ModuleCommands::isValidPin, ModuleCommands::kPinNotANumber,
-                &ModuleCommands::setPin);
-}
-
-void TForm1::sendFromBox(const QLineEdit* box, bool (*accepts)(std::u16string_view),
-                         const char16_t* refusal, std::u16string (*command)(std::u16string_view)) {
-    if (!linkIsOpen())
-        return;
-    const std::u16string boxText = box->text().toStdU16String();
-    if (!accepts(boxText)) {
-        showPlainMessage(text(refusal));
-        return;
-    }
-    ComPort1.writeStr(command(boxText));
+    m_session.setPin(ui->Edit2->text().toStdU16String());
 }
 
 void TForm1::Button4Click() {
@@ -125,11 +113,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-    if (!linkIsOpen())
-        return;
-    if (const std::optional<std::u16string> command =
-            ModuleCommands::setBaudRate(selectedModuleRate()))
-        ComPort1.writeStr(*command);
+    m_session.setModuleRate(selectedModuleRate());
 }
 
 int TForm1::selectedModuleRate() const {
@@ -141,7 +125,7 @@ int TForm1::selectedModuleRate() const {
 }
 
 void TForm1::ComPort1AfterOpen() {
-    ComPort1.writeStr(ModuleCommands::probe());
+    m_session.probe();
 }
 
 void TForm1::ComPort1AfterClose() {
@@ -189,13 +173,6 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::showLinkState() {
     ui->Button1->setText(ComPort1.connected() ? QStringLiteral("Disconnect")
                                               : QStringLiteral("Connect"));
-}
-
-bool TForm1::linkIsOpen() {
-    if (ComPort1.connected())
-        return true;
-    showPlainMessage(text(ModuleCommands::kNotConnected));
-    return false;
 }
 
 void TForm1::centerOnScreen() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComPort.h"
+#include "ModuleSession.h"
 
 #include <QWidget>
 
@@ -46,18 +47,15 @@ protected:
 
 private:
     void connectPort();
-    // Checks the link, then the box's text; refused text is said, accepted text goes
-    // out as the command built from it, unchanged.
-    void sendFromBox(const QLineEdit* box, bool (*accepts)(std::u16string_view),
-                     const char16_t* refusal, std::u16string (*command)(std::u16string_view));
     // The Connect button's caption follows the port's state.
     void showLinkState();
-    // True when the port is open; otherwise says so and the command goes no further.
-    bool linkIsOpen();
     // The position of ComboBox1's selected entry, -1 when none is.
     int selectedModuleRate() const;
     void centerOnScreen();
 
+    // The probe and the commands' checks and refusals; refusals are said in a plain
+    // message box.
+    ModuleSession m_session;
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<AnswerBox> m_answers; // Memo1's receive side
     bool m_placed = false;

@@ -38,8 +38,8 @@ TEST(TerminalText, RefusesWhatIsNotUtf8InsteadOfRepairingIt) {
 }
 
 TEST(TerminalText, ShowsALoneSurrogateAsTheReplacementCharacter) {
-    EXPECT_EQ(utf8FromText(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-    EXPECT_EQ(utf8FromText(u"x" + std::u16string(1, char16_t(0xDC00)) + u"y"), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(utf8FromText(std::u16string{char16_t(0xD800)}), "\xEF\xBF\xBD");
+    EXPECT_EQ(utf8FromText(std::u16string{u'x', char16_t(0xDC00), u'y'}), "x\xEF\xBF\xBDy");
 }
 
 } // namespace
