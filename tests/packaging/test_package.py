@@ -24,7 +24,7 @@ import tempfile
 import unittest
 
 ARGS = None
-PROGRAMS = ("quenlo-btconfig", "quenlo-vmodule")
+PROGRAMS = ("quenlo-btconfig", "quenlo-btctl", "quenlo-vmodule")
 # The window program's X11 class is its file name; the desktop entry names it.
 WINDOW_CLASS = "quenlo-btconfig"
 
@@ -165,14 +165,16 @@ class InstalledPackage(unittest.TestCase):
 
     # -- the installed programs run ------------------------------------------
 
-    def test_virtual_module_prints_its_version_and_usage(self):
-        program = self.installed("usr/bin/quenlo-vmodule")
-        version = run([program, "--version"])
-        self.assertEqual((version.returncode, version.stdout),
-                         (0, f"quenlo-vmodule {ARGS.version}\n"))
-        usage = run([program, "--help"])
-        self.assertEqual(usage.returncode, 0)
-        self.assertTrue(usage.stdout.startswith("Usage: quenlo-vmodule "), usage.stdout)
+    def test_command_line_programs_print_their_version_and_usage(self):
+        for name in ("quenlo-btctl", "quenlo-vmodule"):
+            with self.subTest(program=name):
+                program = self.installed(f"usr/bin/{name}")
+                version = run([program, "--version"])
+                self.assertEqual((version.returncode, version.stdout),
+                                 (0, f"{name} {ARGS.version}\n"))
+                usage = run([program, "--help"])
+                self.assertEqual(usage.returncode, 0)
+                self.assertTrue(usage.stdout.startswith(f"Usage: {name} "), usage.stdout)
 
     def test_window_program_shows_its_window_under_the_desktop_entry_class(self):
         program = self.installed("usr/bin/quenlo-btconfig")
