@@ -56,8 +56,10 @@ void checkComplete(const Invocation& invocation, const std::vector<std::string>&
         throw UsageError("set wants at least one of --name, --pin and --module-rate");
     if (invocation.command != Command::Set && setsSomething)
         throw UsageError("--name, --pin and --module-rate belong to set");
-    if (invocation.command == Command::List && invocation.lineRate != 9600)
-        throw UsageError("list takes no --baud");
+    const bool choosesRate =
+        invocation.command == Command::List || invocation.command == Command::FindRate;
+    if (choosesRate && invocation.lineRate != 9600)
+        throw UsageError(operands[0] + " takes no --baud");
 }
 
 } // namespace

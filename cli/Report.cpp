@@ -6,7 +6,7 @@
 Report::Report(bool json, std::ostream& out, std::ostream& errors)
     : m_json(json), m_out(out), m_errors(errors) {}
 
-void Report::setPort(const std::string& port, int lineRate) {
+void Report::setPort(const std::string& port, std::optional<int> lineRate) {
     m_port = port;
     m_lineRate = lineRate;
 }
@@ -40,8 +40,10 @@ void Report::error(const std::string& message, int errorCode) {
 ExitStatus Report::finish(ExitStatus status) {
     if (!m_json)
         return status;
-    m_out << "{\"port\":" << jsonString(std::string_view(m_port)) << ",\"baud\":" << m_lineRate
-          << ",\"steps\":[";
+    m_out << "{\"port\":" << jsonString(std::string_view(m_port));
+    if (m_lineRate)
+        m_out << ",\"baud\":" << *m_lineRate;
+    m_out << ",\"steps\":[";
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         const Step& step = m_steps[i];
         m_out << (i ? "," : "") << "{\"baud\":" << step.lineRate

@@ -20,7 +20,8 @@ public:
 
     Report(bool json, std::ostream& out, std::ostream& errors);
 
-    void setPort(const std::string& port, int lineRate);
+    // Without a line rate (find-rate) every step names its own.
+    void setPort(const std::string& port, std::optional<int> lineRate);
     void step(const Step& step);
     // find-rate's finding; nothing when no rate answered.
     void moduleRate(std::optional<int> rate);
@@ -34,7 +35,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_errors;
     std::string m_port;
-    int m_lineRate = 0;
+    std::optional<int> m_lineRate;
     std::vector<Step> m_steps;
     bool m_findsRate = false;
     std::optional<int> m_moduleRate;

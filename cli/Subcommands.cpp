@@ -42,7 +42,9 @@ public:
           m_module(loop, [&report](std::u16string_view message) {
               report.error(utf8FromText(message));
           }) {
-        report.setPort(invocation.port, invocation.lineRate);
+        const bool findsRate = invocation.command == Invocation::Command::FindRate;
+        report.setPort(invocation.port,
+                       findsRate ? std::nullopt : std::optional(invocation.lineRate));
     }
 
     // Opens the port, which sends the probe, and waits for its reply.

@@ -45,6 +45,7 @@ TEST(CommandLine, RefusesBadCommandLines) {
         {"probe"},
         {"probe", "COM1", "COM2"},
         {"list", "COM1"},
+        {"find-rate", "COM1", "--baud", "19200"},
         {"set", "COM1"},
         {"probe", "COM1", "--name", "x"},
         {"set", "COM1", "--module-rate", "14400"},

@@ -100,6 +100,8 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
     ProgramRun find({"find-rate", module.devicePath(), "--timeout", "300"});
     EXPECT_EQ(find.exitStatus(), 0) << find.errors();
     EXPECT_EQ(find.out().substr(find.out().rfind('\n', find.out().size() - 2) + 1), "57600\n");
+    EXPECT_NE(find.out().find(step("AT", "no reply (at 9600 baud)")), std::string::npos)
+        << find.out();
     EXPECT_NE(find.out().find(step("AT", "\"OK\" (at 57600 baud)")), std::string::npos)
         << find.out();
 }
