@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path as the user sees it: bytes a virtual module writes on a
 // pseudo-terminal, through the watch thread, the hand-over to the UI thread,
 // ComPort1RxChar and into Memo1. Each stream runs twice in the same process, over

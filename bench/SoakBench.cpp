@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long stream through the whole receive path: a virtual module on a
 // pseudo-terminal, the port's watch thread, the hand-over to the UI thread,
 // TForm1::ComPort1RxChar and Memo1. The stream runs twice in the same process,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive path's last step: the fuzzer's bytes as a received chunk, turned
 // into text and handed to the answer box's receive side over a text box as the
 // window's, checked against a model of what the box must then hold.

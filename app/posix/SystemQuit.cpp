@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX signals. A signal handler may only make async-signal-safe calls, so the
 // requests to end go through a self-pipe into the message loop (QSocketNotifier),
 // and the handler of a fatal signal does nothing but end the exclusive modes (atomic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineText.h"
 
 std::string textToLineBytes(std::u16string_view text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A tty's exclusive mode (TIOCEXCL) belongs to the tty, not to the descriptor that set

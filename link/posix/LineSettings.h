@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The kernel's own termios2 (exact rates through BOTHER). Its definitions clash

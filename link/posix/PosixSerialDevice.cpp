@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
 #include "ExclusiveModes.h"

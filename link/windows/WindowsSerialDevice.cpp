@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link core's backend on Windows: the Win32 communications API over a handle
 // opened for overlapped I/O, so that a read waiting on the watch thread never holds
 // up a write or a queue query from the user-interface thread.

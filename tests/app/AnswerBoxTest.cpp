@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer box's receive side over a text box of the answer box's size:
 // batching within a frame never changes which lines the box ends up with.
 #include "AnswerBox.h"

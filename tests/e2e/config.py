@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What one run works with; set by run.py before any scenario starts."""
 
 program = None    # path of quenlo-btconfig

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for one test run: Xvfb, a D-Bus session and the AT-SPI bus.
 
 Nothing is shared with the machine's own session: the X display is picked by

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The components of the main window, found as a screen reader finds them.
 
 Object names don't reach AT-SPI, so each component is found by what a user

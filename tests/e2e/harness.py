@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The fixture of every scenario: a fresh program (and module) on the run's desktop.
 
 One desktop (X server, session bus, accessibility bus) serves one test process,

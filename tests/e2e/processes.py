@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Child processes of one test run, each ended for sure when the run ends.
 
 Every process starts in a session of its own, so a whole tree (a bus daemon and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real quenlo-btconfig binary on the private desktop, seen through AT-SPI.
 
 The program gets no argument and no variable of its own: only the display, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs end-to-end scenarios of quenlo-btconfig on a private desktop.
 
     /usr/bin/python3 run.py --program PATH --vmodule PATH --artifacts DIR MODULE...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures of the private screen: PNG files for people, pixels for checks."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The configuration commands reach the module byte for byte; its replies show."""
 
 import time

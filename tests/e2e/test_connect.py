@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Connecting to the virtual module: the port picker, the probe, the reply."""
 
 import ui

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Ended from outside while connected (Ctrl+C, kill, a closed terminal): the program
 closes the port, quits with status 0 and leaves the port free for the next user."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Input the program refuses: told in a plain message box, nothing sent."""
 
 import ui

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up: the window, its components where they belong, the first values, Info;
 the command line is not read."""
 

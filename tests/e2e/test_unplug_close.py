@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Losing the module while connected, and closing the program while connected."""
 
 import ui

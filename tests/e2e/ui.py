@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading and driving a program's windows as a user and a screen reader do.
 
 The tree, names, texts and places come from AT-SPI; the mouse and keyboard are

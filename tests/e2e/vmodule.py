@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The virtual module program (quenlo-vmodule) as the program's partner on the line.
 
 It is read only through what it prints, as a user would read it: the line

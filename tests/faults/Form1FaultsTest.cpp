@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under faults, worked as a user would, with every box answered by the
 // dialog seam's recorder: after each fault the port is closed and released, the
 // button says "Connect", each failure was shown once in its own words, and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port layer under faults, over real pseudo-terminals with the virtual module
 // on the far end: an unplug at each stage of a connection, the device coming back,
 // a port another process holds, and a user who may not open it. After each fault

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program on the same computer that uses a serial port through the very
 // same port layer as the configurator: the fault tests start it to hold a port
 // against the program under test, or run it as another user.

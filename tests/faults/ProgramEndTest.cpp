@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways the program can end while it holds the port: asked by the system (a
 // signal, the X server going), a fatal signal, exit() and std::terminate() from
 // inside. After each the port is closed and the tty's exclusive mode is gone, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as runProgram() runs it, connected to a port before its message loop
 // starts, for the tests of the ways a program ends: the fault tests start it, end
 // it in one of those ways and look at the port afterwards.

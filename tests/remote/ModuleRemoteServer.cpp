@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays virtual modules for programs running under Wine: each module is a
 // pseudo-terminal mapped as a COM port ($WINEPREFIX/dosdevices/comN), driven over a
 // line protocol on a loopback TCP port by the Windows tests (RemoteModule).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Windows program under Wine, in an X server, against a virtual module.
 
     python3 windows_program.py --program quenlo-btconfig.exe --wine WINE64 --artifacts DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The line rate of a terminal, read and set exactly through termios2, so that rates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An eventfd a thread can poll on to learn that it should stop waiting. Once

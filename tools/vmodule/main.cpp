@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quenlo-vmodule: a serial Bluetooth module without hardware, for trying the
 // configurator and for its end-to-end tests.
 #include "ModuleLog.h"

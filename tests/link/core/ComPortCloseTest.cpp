@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing: never hangs whatever the module is doing, nothing of a closed connection
 // reaches a handler, and a vanished device still gets released.
 #include "PortTestBase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port against the virtual module: what goes out arrives exactly, what comes in
 // reaches onRxChar on the UI thread, chunk by chunk.
 #include "LineText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing: every byte within the time-out or an error, never silently fewer.
 #include "PortTestBase.h"
 #include "PtyPair.h"

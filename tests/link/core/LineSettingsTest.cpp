@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds on the kernel's termios2, so <termios.h> stays out of this file.
 #include "LineSettings.h"
 #include "ComPort.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port over the Windows backend, against a virtual module reached as a COM port
 // (under Wine: a pseudo-terminal on the Linux side). What goes out arrives exactly,
 // what comes in reaches onRxChar chunk by chunk, closing never hangs, and a module
