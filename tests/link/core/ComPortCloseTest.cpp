@@ -156,6 +156,7 @@ TEST_F(CloseOnModule, ACommandWrittenRightBeforeTheCloseStillReachesTheModule) {
         port.open();
         port.writeStr(u"AT+NAMEBTNAME");
         port.close();
-        ASSERT_TRUE(module.waitForReceived("AT+NAMEBTNAME", 5s)) << "attempt " << attempt << " received \"" << module.received() << "\"";
+        ASSERT_TRUE(module.waitForReceived("AT+NAMEBTNAME", 5s))
+            << "attempt " << attempt << " received \"" << module.received() << "\"";
     }
 }
