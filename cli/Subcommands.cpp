@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Subcommands.h"
 
+#include "BaudRate.h"
 #include "ModuleCommands.h"
 #include "ModuleConversation.h"
 #include "ModuleRates.h"

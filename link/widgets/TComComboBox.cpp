@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TComComboBox.h"
 
+#include "BaudRate.h"
 #include "ComPort.h"
 #include "PortList.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Builds on the kernel's termios2, so <termios.h> stays out of this file.
 #include "LineSettings.h"
+#include "BaudRate.h"
 #include "ComPort.h"
 #include "PtyPair.h"
 
