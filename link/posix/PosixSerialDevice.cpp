@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
+#include "Deadline.h"
 #include "ExclusiveModes.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
+#include "Wakeup.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -21,14 +23,6 @@ namespace {
 
 DeviceStatus lastError() {
     return DeviceStatus::failure(errno);
-}
-
-int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    using namespace std::chrono;
-    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0)
-        return 0;
-    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
 class PosixSerialDevice final : public SerialDevice {
@@ -50,9 +44,12 @@ public:
             return failOpen();
         }
         m_exclusive = true;
-        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_wakeFd < 0)
-            return failOpen();
+        try {
+            m_wakeup.emplace();
+        } catch (const std::system_error& error) {
+            close();
+            return DeviceStatus::failure(error.code().value());
+        }
         return DeviceStatus::success();
     }
 
@@ -161,7 +158,7 @@ public:
                              std::optional<std::chrono::milliseconds> timeout) override {
         using Kind = DeviceEvent::Kind;
         // POLLHUP and POLLERR are reported even when not asked for.
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0},
+        pollfd fds[2] = {{m_wakeup ? m_wakeup->fd() : -1, POLLIN, 0},
                          {m_fd, static_cast<short>(watchReceive ? POLLIN : 0), 0}};
         const int timeoutMs = timeout ? static_cast<int>(timeout->count()) : -1;
         for (;;) {
@@ -181,16 +178,14 @@ public:
     }
 
     void wake() override {
-        const std::uint64_t one = 1;
-        // Can only fail when the counter is about to overflow, and then it is set anyway.
-        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+        if (m_wakeup)
+            m_wakeup->signal();
     }
 
     void close() override {
         // Linux releases the descriptor even when close() reports an error, so there
         // is nothing to retry or report; the flock goes with it.
-        if (m_wakeFd >= 0)
-            ::close(m_wakeFd);
+        m_wakeup.reset();
         // The exclusive mode belongs to the tty, not to the descriptor: a pseudo-terminal
         // keeps it after the close and would refuse the next open. Only ours is ended.
         if (m_exclusive) {
@@ -200,7 +195,6 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         m_exclusive = false;
-        m_wakeFd = -1;
         m_fd = -1;
     }
 
@@ -224,7 +218,7 @@ private:
     DeviceStatus waitForRoom(std::chrono::steady_clock::time_point deadline) {
         pollfd fd{m_fd, POLLOUT, 0};
         for (;;) {
-            const int n = ::poll(&fd, 1, millisecondsUntil(deadline));
+            const int n = ::poll(&fd, 1, millisecondsUntil(deadline, INT_MAX));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -242,7 +236,8 @@ private:
     }
 
     int m_fd = -1;
-    int m_wakeFd = -1;
+    // Ends the watch thread's wait; made at open, so a device never opened needs none.
+    std::optional<Wakeup> m_wakeup;
     bool m_exclusive = false; // this descriptor set the tty's exclusive mode
 };
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Wakeup.h"
 
+#include "SystemError.h"
+
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,7 +12,7 @@
 
 Wakeup::Wakeup() : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (m_fd < 0) {
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+        throwErrno("eventfd");
     }
 }
 

@@ -9,6 +9,7 @@
 // once; reads of the user-interface thread only ever ask for what is queued.
 // WaitCommEvent is not used: not every driver (nor every emulation) reports receive
 // events on it reliably, while a pending read is what every serial driver completes.
+#include "Deadline.h"
 #include "SerialDevice.h"
 
 #include "WideText.h"
@@ -31,14 +32,6 @@ constexpr DWORD queuedReadWaitMs = 1000;
 
 DeviceStatus lastError() {
     return DeviceStatus::failure(static_cast<int>(GetLastError()));
-}
-
-DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    using namespace std::chrono;
-    const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0)
-        return 0;
-    return left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
 }
 
 // One overlapped operation: every call on the handle has its own.
@@ -167,7 +160,8 @@ public:
             if (!WriteFile(m_handle, bytes.data() + written, asked, nullptr, m_write.get())) {
                 error = GetLastError();
                 if (error == ERROR_IO_PENDING)
-                    error = finishOverlapped(m_handle, m_write, millisecondsUntil(deadline), done);
+                    error = finishOverlapped(
+                        m_handle, m_write, millisecondsUntil<DWORD>(deadline, INFINITE - 1), done);
             } else {
                 GetOverlappedResult(m_handle, m_write.current(), &done, FALSE);
             }

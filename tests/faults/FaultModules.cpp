@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FaultModules.h"
 
+#include "SystemError.h"
+
 #include <atomic>
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -39,13 +40,15 @@ bool exclusiveModeSet(const std::string& device) {
     if (fd < 0 && errno == EBUSY)
         return true;
     if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "open " + device);
+        throwErrno("open " + device);
     int exclusive = 0;
     const int result = ::ioctl(fd, TIOCGEXCL, &exclusive);
     const int error = errno;
     ::close(fd);
-    if (result != 0)
-        throw std::system_error(error, std::generic_category(), "TIOCGEXCL on " + device);
+    if (result != 0) {
+        errno = error;
+        throwErrno("TIOCGEXCL on " + device);
+    }
     return exclusive != 0;
 }
 

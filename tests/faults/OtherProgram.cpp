@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OtherProgram.h"
 
+#include "SystemError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -22,10 +23,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void throwErrno(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 // Only async-signal-safe calls: the test process has other threads.
 [[noreturn]] void failInChild(const char* message) {

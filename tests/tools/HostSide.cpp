@@ -2,9 +2,9 @@
 #include "HostSide.h"
 
 #include "LineRate.h"
+#include "SystemError.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,27 +13,19 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-
-[[noreturn]] void fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-} // namespace
-
 HostSide::HostSide(const std::string& devicePath, int baudRate)
     : m_fd(open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
     if (m_fd < 0) {
-        fail("open");
+        throwErrno("open");
     }
     termios settings{};
     if (flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ioctl(m_fd, TIOCEXCL) != 0 ||
         tcgetattr(m_fd, &settings) != 0) {
-        fail("exclusive open");
+        throwErrno("exclusive open");
     }
     cfmakeraw(&settings);
     if (tcsetattr(m_fd, TCSANOW, &settings) != 0) {
-        fail("tcsetattr");
+        throwErrno("tcsetattr");
     }
     setRate(baudRate);
     tcflush(m_fd, TCIOFLUSH);
@@ -45,13 +37,13 @@ HostSide::~HostSide() {
 
 void HostSide::setRate(int baudRate) {
     if (!setLineRate(m_fd, baudRate)) {
-        fail("set rate");
+        throwErrno("set rate");
     }
 }
 
 void HostSide::write(std::string_view bytes) {
     if (::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        fail("write");
+        throwErrno("write");
     }
 }
 

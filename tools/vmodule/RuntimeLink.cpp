@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RuntimeLink.h"
 
+#include "SystemError.h"
+
 #include <cerrno>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string readLink(const std::string& path) {
     std::string buffer(4096, '\0');

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VirtualModule.h"
 
+#include "Deadline.h"
 #include "LineRate.h"
 #include "ModuleProtocol.h"
 #include "PosixPortList.h"
 #include "RuntimeLink.h"
+#include "SystemError.h"
 #include "Wakeup.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -39,21 +41,12 @@ constexpr int kClosedRecheckWithInotifyMs = 250;
 constexpr int kClosedRecheckMs = 20;
 constexpr int kStreamIdleMs = 20;
 
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
 int waitOn(pollfd* fds, nfds_t count, int timeoutMs) {
     int result;
     do {
         result = poll(fds, count, timeoutMs);
     } while (result < 0 && errno == EINTR);
     return result;
-}
-
-int millisecondsUntil(Clock::time_point when) {
-    const auto left = std::chrono::ceil<milliseconds>(when - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(0, left));
 }
 
 // Opens the pair with close-on-exec from the start, so a child started meanwhile by
@@ -239,7 +232,7 @@ std::size_t VirtualModule::Impl::writeLine(std::string_view line, const Wakeup* 
         pollfd fds[3] = {{m_master, POLLOUT, 0},
                          {m_stop.fd(), POLLIN, 0},
                          {cancel ? cancel->fd() : -1, POLLIN, 0}};
-        if (waitOn(fds, 3, deadline ? millisecondsUntil(*deadline) : -1) < 0 ||
+        if (waitOn(fds, 3, deadline ? millisecondsUntil(*deadline, INT_MAX) : -1) < 0 ||
             fds[1].revents != 0 || fds[2].revents != 0 ||
             (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
             break;
@@ -306,7 +299,7 @@ void VirtualModule::Impl::readLoop() {
             takeWaiting();
         int timeoutMs = -1; // while open, a close shows as POLLHUP on the master
         if (!pending.empty()) {
-            timeoutMs = millisecondsUntil(lastByte + m_options.quietGap);
+            timeoutMs = millisecondsUntil(lastByte + m_options.quietGap, INT_MAX);
         } else if (!open) {
             // A closed slave keeps the master hung up: it can't be waited on, inotify can.
             timeoutMs = m_inotify >= 0 ? kClosedRecheckWithInotifyMs : kClosedRecheckMs;

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PtyPair.h"
 
+#include "SystemError.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,10 @@
 PtyPair::PtyPair() {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-        throw std::system_error(errno, std::generic_category(), "posix_openpt");
+        throwErrno("posix_openpt");
     char name[128];
     if (::ptsname_r(m_master, name, sizeof name) != 0)
-        throw std::system_error(errno, std::generic_category(), "ptsname_r");
+        throwErrno("ptsname_r");
     m_slavePath = name;
 }
 
