@@ -61,7 +61,7 @@ TForm1::TForm1(QWidget* parent)
 
     ui->Edit2->installEventFilter(new NumbersOnlyFilter(ui->Edit2));
 
-    connectPort();
+    wirePortEvents();
     for (TComComboBox* picker : {ui->ComComboBox1, ui->ComComboBox2}) {
         picker->setGuard(&TApplication::guard);
         picker->setComPort(&ComPort1);
@@ -77,7 +77,7 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::connectPort() {
+void TForm1::wirePortEvents() {
     // The watch thread hands each event over as a task to run here, on the
     // user-interface thread; an error it raises is shown like any handler's.
     ComPort1.setPoster([this](TComPort::Task task) {

@@ -30,12 +30,12 @@ public:
     TComPort ComPort1;
 
 public slots:
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
+    void Button1Click(); // Connect / Disconnect
+    void Button2Click(); // Set Name
+    void Button3Click(); // Set Pin
+    void Button4Click(); // Close
+    void Button5Click(); // Info
+    void Button6Click(); // Set Baudrate
     void ComPort1AfterOpen();
     void ComPort1AfterClose();
     void ComPort1RxChar(int count);
@@ -47,7 +47,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void connectPort();
+    // ComPort1's poster and its open, close and receive events to this window's handlers.
+    void wirePortEvents();
     // The Connect button's caption follows the port's state.
     void showLinkState();
     // The position of ComboBox1's selected entry, -1 when none is.

@@ -19,7 +19,7 @@ std::u16string setName(std::u16string_view name) {
     return u"AT+NAME" + std::u16string(name);
 }
 
-bool isLineSafeName(std::u16string_view name) {
+bool isLatin1Name(std::u16string_view name) {
     for (char16_t unit : name) {
         if (unit > 0xFF)
             return false;

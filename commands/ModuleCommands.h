@@ -16,7 +16,7 @@ std::u16string probe();
 // "AT+NAME" + the name, unchanged.
 std::u16string setName(std::u16string_view name);
 // A name can go on the line only when every character fits in one byte (U+0000..U+00FF).
-bool isLineSafeName(std::u16string_view name);
+bool isLatin1Name(std::u16string_view name);
 
 // "AT+PIN" + the PIN, unchanged (leading zeros stay).
 std::u16string setPin(std::u16string_view pin);

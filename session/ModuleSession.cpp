@@ -20,7 +20,7 @@ bool ModuleSession::linkIsOpen() {
 }
 
 const char16_t* ModuleSession::nameRefusal(std::u16string_view name) {
-    return ModuleCommands::isLineSafeName(name) ? nullptr : ModuleCommands::kNameNotLatin1;
+    return ModuleCommands::isLatin1Name(name) ? nullptr : ModuleCommands::kNameNotLatin1;
 }
 
 const char16_t* ModuleSession::pinRefusal(std::u16string_view pin) {

@@ -102,7 +102,7 @@ void TComPort::open() {
             std::make_unique<Watch>(*device, eventPoster(), [this](const DeviceEvent& event) {
                 return handleWatchEvent(event);
             });
-        ++m_connection;
+        ++m_openCount;
         m_heldInput.clear();
         m_readFailure.reset();
         m_device = std::move(device);
@@ -225,7 +225,7 @@ int TComPort::lineBaudRate() const {
 }
 
 std::size_t TComPort::handleWatchEvent(const DeviceEvent& event) {
-    const std::uint64_t connection = m_connection;
+    const std::uint64_t openNumber = m_openCount;
     try {
         if (event.kind == DeviceEvent::Kind::Failed)
             throw EComPort(readFailed, event.osError);
@@ -238,7 +238,7 @@ std::size_t TComPort::handleWatchEvent(const DeviceEvent& event) {
             onRxChar(count);
         if (m_readFailure)
             throw *std::exchange(m_readFailure, std::nullopt);
-        if (!m_device || connection != m_connection ||
+        if (!m_device || openNumber != m_openCount ||
             m_bytesRead - readBefore >= static_cast<std::size_t>(count))
             return 0;
         int waiting = 0;
@@ -246,7 +246,7 @@ std::size_t TComPort::handleWatchEvent(const DeviceEvent& event) {
     } catch (const EComPort&) {
         // A receive path that fails would leave a link that looks connected but is
         // dead: close it, say so, and let the poster's caller show the error.
-        if (m_device && connection == m_connection) {
+        if (m_device && openNumber == m_openCount) {
             releaseDevice();
             if (onAfterClose)
                 onAfterClose();

@@ -119,7 +119,7 @@ private:
     std::optional<EComPort> m_readFailure;
     // Counts opens, so a failure met inside a handler knows whether that handler
     // already closed (or closed and reopened) the port.
-    std::uint64_t m_connection = 0;
+    std::uint64_t m_openCount = 0;
     // Bytes handed out by readStr, so a receive event knows what its handler left.
     std::size_t m_bytesRead = 0;
     // Without a poster, held while an event runs on the watch thread, so that a close

@@ -42,12 +42,12 @@ TEST(NameCheck, AcceptsEveryCharacterThatFitsInOneByte) {
     std::u16string allLatin1;
     for (char16_t c = 0; c <= 0xFF; ++c)
         allLatin1.push_back(c);
-    EXPECT_TRUE(ModuleCommands::isLineSafeName(allLatin1));
-    EXPECT_TRUE(ModuleCommands::isLineSafeName(u""));
-    EXPECT_TRUE(ModuleCommands::isLineSafeName(u"K\u00E4se"));
-    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"\u0141odz"));   // beyond U+00FF
-    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"ab\u0100"));    // first one beyond
-    EXPECT_FALSE(ModuleCommands::isLineSafeName(u"x\U0001F600")); // surrogate pair
+    EXPECT_TRUE(ModuleCommands::isLatin1Name(allLatin1));
+    EXPECT_TRUE(ModuleCommands::isLatin1Name(u""));
+    EXPECT_TRUE(ModuleCommands::isLatin1Name(u"K\u00E4se"));
+    EXPECT_FALSE(ModuleCommands::isLatin1Name(u"\u0141odz"));   // beyond U+00FF
+    EXPECT_FALSE(ModuleCommands::isLatin1Name(u"ab\u0100"));    // first one beyond
+    EXPECT_FALSE(ModuleCommands::isLatin1Name(u"x\U0001F600")); // surrogate pair
 }
 
 TEST(BaudCommand, CodeIsPositionPlusOneForTheEightModuleRates) {

@@ -106,8 +106,8 @@ struct VirtualModule::Impl {
     void endPieces(bool cancel);
     void shutDown();
     // moduleRate 0: the module's rate now.
-    void emit(Event::Kind kind, std::string bytes = {}, bool understood = true,
-              int moduleRate = 0) const;
+    void reportEvent(Event::Kind kind, std::string bytes = {}, bool understood = true,
+                     int moduleRate = 0) const;
 
     Options m_options;
     int m_master = -1;
@@ -277,7 +277,7 @@ void VirtualModule::Impl::readLoop() {
         const bool open = hostHasOpen();
         if (open != hostOpen) {
             hostOpen = open;
-            emit(open ? Event::Kind::HostOpened : Event::Kind::HostClosed);
+            reportEvent(open ? Event::Kind::HostOpened : Event::Kind::HostClosed);
         }
         const auto takeWaiting = [&] {
             const bool sameRate = hostRate() == m_moduleRate.load();
@@ -329,7 +329,7 @@ void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
         m_commands.push_back(command);
     }
     m_changed.notify_all();
-    emit(Event::Kind::Command, command, understood);
+    reportEvent(Event::Kind::Command, command, understood);
     if (!understood || !m_options.answerCommands) {
         return;
     }
@@ -351,11 +351,11 @@ void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
         }
         writeLine(std::string_view(line).substr(at, piece), nullptr, Clock::now() + kSendTimeout);
     }
-    emit(Event::Kind::Reply, reply->text, true, sentAt);
+    reportEvent(Event::Kind::Reply, reply->text, true, sentAt);
 }
 
-void VirtualModule::Impl::emit(Event::Kind kind, std::string bytes, bool understood,
-                               int moduleRate) const {
+void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool understood,
+                                      int moduleRate) const {
     if (m_options.onEvent) {
         m_options.onEvent(Event{kind, std::move(bytes), understood, hostRate(),
                                 moduleRate != 0 ? moduleRate : m_moduleRate.load()});
