@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VirtualModule.h"
 
+#include "BackgroundSender.h"
 #include "Deadline.h"
 #include "LineRate.h"
 #include "ModuleProtocol.h"
@@ -99,11 +100,9 @@ struct VirtualModule::Impl {
     void readLoop();
     std::string readAvailable();
     void finishCommand(std::string command, bool understood);
-    void streamLoop(const std::string& pattern, std::size_t totalBytes);
-    void stopStream();
-    void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause);
-    // Waits for pieces still going out; with `cancel` the rest are dropped.
-    void endPieces(bool cancel);
+    void streamLoop(const std::string& pattern, std::size_t totalBytes, const Wakeup& stop);
+    void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
+                    const Wakeup& cancel);
     void shutDown();
     // moduleRate 0: the module's rate now.
     void reportEvent(Event::Kind kind, std::string bytes = {}, bool understood = true,
@@ -124,14 +123,9 @@ struct VirtualModule::Impl {
     std::string m_received;
     std::vector<std::string> m_commands;
 
-    std::mutex m_streamControl;
-    Wakeup m_streamStop;
-    std::thread m_streamThread;
+    BackgroundSender m_stream;
     std::atomic<std::size_t> m_streamed{0};
-
-    std::mutex m_pieceControl;
-    Wakeup m_piecesCancel;
-    std::thread m_pieceSender;
+    BackgroundSender m_pieces;
 
     std::thread m_reader;
 };
@@ -168,8 +162,8 @@ VirtualModule::Impl::Impl(Options o)
 }
 
 VirtualModule::Impl::~Impl() {
-    endPieces(true);
-    stopStream();
+    m_pieces.finish(true);
+    m_stream.finish(true);
     shutDown();
 }
 
@@ -362,16 +356,17 @@ void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool 
     }
 }
 
-void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t totalBytes) {
+void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t totalBytes,
+                                     const Wakeup& stop) {
     std::size_t offset = 0;
     std::string chunk;
-    while (!m_streamStop.isSignalled()) {
+    while (!stop.isSignalled()) {
         const std::size_t sent = m_streamed.load();
         if (totalBytes != 0 && sent >= totalBytes) {
             return;
         }
         if (!hostHasOpen()) {
-            m_streamStop.sleepFor(kStreamIdleMs);
+            stop.sleepFor(kStreamIdleMs);
             continue;
         }
         const std::size_t size =
@@ -380,40 +375,20 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
         for (std::size_t i = 0; i < size; ++i) {
             chunk.push_back(pattern[(offset + i) % pattern.size()]);
         }
-        const std::size_t written = writeLine(onLine(chunk), &m_streamStop, std::nullopt);
+        const std::size_t written = writeLine(onLine(chunk), &stop, std::nullopt);
         offset = (offset + written) % pattern.size();
         m_streamed += written;
     }
 }
 
-void VirtualModule::Impl::stopStream() {
-    std::lock_guard lock(m_streamControl);
-    if (m_streamThread.joinable()) {
-        m_streamStop.signal();
-        m_streamThread.join();
-        m_streamStop.reset();
-    }
-}
-
 void VirtualModule::Impl::sendPieces(const std::string& bytes, std::size_t pieceSize,
-                                     milliseconds pause) {
+                                     milliseconds pause, const Wakeup& cancel) {
     for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
-        if (at != 0 && m_piecesCancel.sleepFor(static_cast<int>(pause.count()))) {
+        if (at != 0 && cancel.sleepFor(static_cast<int>(pause.count()))) {
             return;
         }
-        writeLine(onLine(std::string_view(bytes).substr(at, pieceSize)), &m_piecesCancel,
+        writeLine(onLine(std::string_view(bytes).substr(at, pieceSize)), &cancel,
                   Clock::now() + kSendTimeout);
-    }
-}
-
-void VirtualModule::Impl::endPieces(bool cancel) {
-    std::lock_guard lock(m_pieceControl);
-    if (m_pieceSender.joinable()) {
-        if (cancel) {
-            m_piecesCancel.signal();
-        }
-        m_pieceSender.join();
-        m_piecesCancel.reset();
     }
 }
 
@@ -472,10 +447,11 @@ void VirtualModule::sendInPieces(std::string_view bytes, std::size_t pieceSize,
     if (m_impl->m_hungUp) {
         throw std::logic_error("The virtual module has hung up");
     }
-    m_impl->endPieces(false);
-    std::lock_guard lock(m_impl->m_pieceControl);
-    m_impl->m_pieceSender = std::thread([impl = m_impl.get(), bytes = std::string(bytes), pieceSize,
-                                         pause] { impl->sendPieces(bytes, pieceSize, pause); });
+    m_impl->m_pieces.finish(false);
+    m_impl->m_pieces.start(
+        [impl = m_impl.get(), bytes = std::string(bytes), pieceSize, pause](const Wakeup& cancel) {
+            impl->sendPieces(bytes, pieceSize, pause, cancel);
+        });
 }
 
 void VirtualModule::startStream(std::string pattern, std::size_t totalBytes) {
@@ -485,15 +461,16 @@ void VirtualModule::startStream(std::string pattern, std::size_t totalBytes) {
     if (m_impl->m_hungUp) {
         throw std::logic_error("The virtual module has hung up");
     }
-    m_impl->stopStream();
-    std::lock_guard lock(m_impl->m_streamControl);
+    m_impl->m_stream.finish(true);
     m_impl->m_streamed = 0;
-    m_impl->m_streamThread = std::thread([impl = m_impl.get(), pattern = std::move(pattern),
-                                          totalBytes] { impl->streamLoop(pattern, totalBytes); });
+    m_impl->m_stream.start(
+        [impl = m_impl.get(), pattern = std::move(pattern), totalBytes](const Wakeup& stop) {
+            impl->streamLoop(pattern, totalBytes, stop);
+        });
 }
 
 void VirtualModule::stopStream() {
-    m_impl->stopStream();
+    m_impl->m_stream.finish(true);
 }
 
 std::size_t VirtualModule::streamedBytes() const {
@@ -504,8 +481,8 @@ void VirtualModule::hangUp() {
     if (m_impl->m_hungUp) {
         return;
     }
-    m_impl->endPieces(true);
-    m_impl->stopStream();
+    m_impl->m_pieces.finish(true);
+    m_impl->m_stream.finish(true);
     m_impl->shutDown();
     m_impl->m_link.remove();
     m_impl->m_hungUp = true;
