@@ -2,6 +2,7 @@
 #include "VirtualModule.h"
 
 #include "BackgroundSender.h"
+#include "CommandFraming.h"
 #include "Deadline.h"
 #include "LineRate.h"
 #include "ModuleProtocol.h"
@@ -264,9 +265,7 @@ std::string VirtualModule::Impl::readAvailable() {
 
 void VirtualModule::Impl::readLoop() {
     bool hostOpen = false;
-    std::string pending;
-    bool misheard = false;
-    Clock::time_point lastByte{};
+    CommandFraming framing(m_options.quietGap);
     for (;;) {
         const bool open = hostHasOpen();
         if (open != hostOpen) {
@@ -278,9 +277,7 @@ void VirtualModule::Impl::readLoop() {
             std::string chunk = readAvailable();
             if (chunk.empty())
                 return;
-            pending += chunk;
-            misheard = misheard || !sameRate;
-            lastByte = Clock::now();
+            framing.take(chunk, sameRate, Clock::now());
             {
                 std::lock_guard lock(m_mutex);
                 m_received += chunk;
@@ -292,8 +289,8 @@ void VirtualModule::Impl::readLoop() {
         if (!open)
             takeWaiting();
         int timeoutMs = -1; // while open, a close shows as POLLHUP on the master
-        if (!pending.empty()) {
-            timeoutMs = millisecondsUntil(lastByte + m_options.quietGap, INT_MAX);
+        if (const auto due = framing.dueAt()) {
+            timeoutMs = millisecondsUntil(*due, INT_MAX);
         } else if (!open) {
             // A closed slave keeps the master hung up: it can't be waited on, inotify can.
             timeoutMs = m_inotify >= 0 ? kClosedRecheckWithInotifyMs : kClosedRecheckMs;
@@ -310,10 +307,8 @@ void VirtualModule::Impl::readLoop() {
         }
         if (fds[2].revents != 0)
             takeWaiting();
-        if (!pending.empty() && Clock::now() - lastByte >= m_options.quietGap) {
-            finishCommand(std::exchange(pending, {}), !misheard);
-            misheard = false;
-        }
+        if (auto command = framing.finished(Clock::now()))
+            finishCommand(std::move(command->bytes), command->understood);
     }
 }
 
