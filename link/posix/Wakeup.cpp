@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Wakeup.h"
 
+#include "PollRestarting.h"
 #include "SystemError.h"
 
 #include <cerrno>
@@ -37,9 +38,5 @@ bool Wakeup::isSignalled() const {
 
 bool Wakeup::sleepFor(int milliseconds) const {
     pollfd wait{m_fd, POLLIN, 0};
-    int result;
-    do {
-        result = poll(&wait, 1, milliseconds);
-    } while (result < 0 && errno == EINTR);
-    return result > 0;
+    return pollRestarting(&wait, 1, milliseconds) > 0;
 }

@@ -4,11 +4,11 @@
 #include "BackgroundSender.h"
 #include "CommandFraming.h"
 #include "Deadline.h"
-#include "LineRate.h"
 #include "ModuleProtocol.h"
+#include "ModuleTerminal.h"
+#include "PollRestarting.h"
 #include "PosixPortList.h"
 #include "RuntimeLink.h"
-#include "SystemError.h"
 #include "Wakeup.h"
 
 #include <algorithm>
@@ -21,13 +21,9 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
-#include <tuple>
 #include <utility>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/inotify.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -43,53 +39,14 @@ constexpr int kClosedRecheckWithInotifyMs = 250;
 constexpr int kClosedRecheckMs = 20;
 constexpr int kStreamIdleMs = 20;
 
-int waitOn(pollfd* fds, nfds_t count, int timeoutMs) {
-    int result;
-    do {
-        result = poll(fds, count, timeoutMs);
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
-// Opens the pair with close-on-exec from the start, so a child started meanwhile by
-// another thread can't inherit the slave and make the port look open forever.
-// The slave is set raw at the module's rate and closed again.
-std::pair<int, std::string> openPseudoTerminal(int baudRate) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0) {
-        throwErrno("posix_openpt");
-    }
-    char name[128];
-    bool ready =
-        grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0;
-    const int slave = ready ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    termios settings{};
-    ready = slave >= 0 && tcgetattr(slave, &settings) == 0;
-    if (ready) {
-        cfmakeraw(&settings);
-        ready = tcsetattr(slave, TCSANOW, &settings) == 0 && setLineRate(slave, baudRate) &&
-                fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) == 0;
-    }
-    const int error = errno;
-    if (slave >= 0) {
-        close(slave);
-    }
-    if (!ready) {
-        close(master);
-        errno = error;
-        throwErrno("Cannot set up a pseudo-terminal");
-    }
-    return {master, name};
-}
-
 } // namespace
 
 struct VirtualModule::Impl {
     explicit Impl(Options o);
     ~Impl();
 
-    bool hostHasOpen() const;
-    int hostRate() const { return m_master < 0 ? 0 : std::max(0, lineRate(m_master)); }
+    bool hostHasOpen() const { return m_terminal.hostHasOpen(); }
+    int hostRate() const { return m_terminal.hostRate(); }
     // The bytes as the host will read them at its current rate.
     std::string onLine(std::string_view bytes) const;
     // Writes unless the host has the port closed; stops early when the host closes,
@@ -99,7 +56,6 @@ struct VirtualModule::Impl {
                           std::optional<Clock::time_point> deadline);
     void send(std::string_view bytes);
     void readLoop();
-    std::string readAvailable();
     void finishCommand(std::string command, bool understood);
     void streamLoop(const std::string& pattern, std::size_t totalBytes, const Wakeup& stop);
     void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
@@ -110,10 +66,8 @@ struct VirtualModule::Impl {
                      int moduleRate = 0) const;
 
     Options m_options;
-    int m_master = -1;
-    std::string m_device;
+    ModuleTerminal m_terminal;
     RuntimeLink m_link;
-    int m_inotify = -1;
     bool m_hungUp = false;
     std::atomic<int> m_moduleRate;
     Wakeup m_stop;
@@ -131,35 +85,28 @@ struct VirtualModule::Impl {
     std::thread m_reader;
 };
 
-VirtualModule::Impl::Impl(Options o)
-    : m_options(std::move(o)), m_moduleRate(m_options.moduleBaudRate) {
-    if (m_options.moduleBaudRate <= 0) {
+namespace {
+// Refused before anything is made.
+VirtualModule::Options checked(VirtualModule::Options options) {
+    if (options.moduleBaudRate <= 0) {
         throw std::invalid_argument("The module's baud rate must be positive");
     }
-    if (!m_options.linkName.empty() && !RuntimeLink::isValidName(m_options.linkName)) {
-        throw std::invalid_argument("Invalid link name: \"" + m_options.linkName + "\"");
+    if (!options.linkName.empty() && !RuntimeLink::isValidName(options.linkName)) {
+        throw std::invalid_argument("Invalid link name: \"" + options.linkName + "\"");
     }
-    std::tie(m_master, m_device) = openPseudoTerminal(m_options.moduleBaudRate);
-    try {
-        if (!m_options.linkName.empty()) {
-            const std::string folder =
-                m_options.runtimeDir.empty() ? userSerialRuntimeDir() : m_options.runtimeDir;
-            m_link = RuntimeLink(folder, m_options.linkName, m_device);
-        }
-        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_inotify >= 0 &&
-            inotify_add_watch(m_inotify, m_device.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-            close(m_inotify);
-            m_inotify = -1;
-        }
-        m_reader = std::thread([this] { readLoop(); });
-    } catch (...) {
-        if (m_inotify >= 0) {
-            close(m_inotify);
-        }
-        close(m_master);
-        throw;
+    return options;
+}
+} // namespace
+
+VirtualModule::Impl::Impl(Options o)
+    : m_options(checked(std::move(o))), m_terminal(m_options.moduleBaudRate),
+      m_moduleRate(m_options.moduleBaudRate) {
+    if (!m_options.linkName.empty()) {
+        const std::string folder =
+            m_options.runtimeDir.empty() ? userSerialRuntimeDir() : m_options.runtimeDir;
+        m_link = RuntimeLink(folder, m_options.linkName, m_terminal.devicePath());
     }
+    m_reader = std::thread([this] { readLoop(); });
 }
 
 VirtualModule::Impl::~Impl() {
@@ -174,23 +121,7 @@ void VirtualModule::Impl::shutDown() {
         m_reader.join();
     }
     std::lock_guard lock(m_writeMutex);
-    if (m_master >= 0) {
-        close(m_master);
-        m_master = -1;
-    }
-    if (m_inotify >= 0) {
-        close(m_inotify);
-        m_inotify = -1;
-    }
-}
-
-bool VirtualModule::Impl::hostHasOpen() const {
-    if (m_master < 0) {
-        return false;
-    }
-    // The master reports a hang-up exactly while no one holds the slave open.
-    pollfd state{m_master, 0, 0};
-    return waitOn(&state, 1, 0) >= 0 && (state.revents & POLLHUP) == 0;
+    m_terminal.close();
 }
 
 std::string VirtualModule::Impl::onLine(std::string_view bytes) const {
@@ -210,7 +141,7 @@ std::size_t VirtualModule::Impl::writeLine(std::string_view line, const Wakeup* 
     }
     std::size_t done = 0;
     while (done < line.size()) {
-        const ssize_t n = write(m_master, line.data() + done, line.size() - done);
+        const ssize_t n = write(m_terminal.master(), line.data() + done, line.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -224,10 +155,10 @@ std::size_t VirtualModule::Impl::writeLine(std::string_view line, const Wakeup* 
         if (deadline && Clock::now() >= *deadline) {
             break;
         }
-        pollfd fds[3] = {{m_master, POLLOUT, 0},
+        pollfd fds[3] = {{m_terminal.master(), POLLOUT, 0},
                          {m_stop.fd(), POLLIN, 0},
                          {cancel ? cancel->fd() : -1, POLLIN, 0}};
-        if (waitOn(fds, 3, deadline ? millisecondsUntil(*deadline, INT_MAX) : -1) < 0 ||
+        if (pollRestarting(fds, 3, deadline ? millisecondsUntil(*deadline, INT_MAX) : -1) < 0 ||
             fds[1].revents != 0 || fds[2].revents != 0 ||
             (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
             break;
@@ -247,22 +178,6 @@ void VirtualModule::Impl::send(std::string_view bytes) {
     }
 }
 
-std::string VirtualModule::Impl::readAvailable() {
-    std::string chunk;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(m_master, buffer, sizeof buffer);
-        if (n > 0) {
-            chunk.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            // EAGAIN: all read. EIO: the host has closed the slave.
-            return chunk;
-        }
-    }
-}
-
 void VirtualModule::Impl::readLoop() {
     bool hostOpen = false;
     CommandFraming framing(m_options.quietGap);
@@ -274,7 +189,7 @@ void VirtualModule::Impl::readLoop() {
         }
         const auto takeWaiting = [&] {
             const bool sameRate = hostRate() == m_moduleRate.load();
-            std::string chunk = readAvailable();
+            std::string chunk = m_terminal.readWaiting();
             if (chunk.empty())
                 return;
             framing.take(chunk, sameRate, Clock::now());
@@ -293,17 +208,17 @@ void VirtualModule::Impl::readLoop() {
             timeoutMs = millisecondsUntil(*due, INT_MAX);
         } else if (!open) {
             // A closed slave keeps the master hung up: it can't be waited on, inotify can.
-            timeoutMs = m_inotify >= 0 ? kClosedRecheckWithInotifyMs : kClosedRecheckMs;
+            timeoutMs =
+                m_terminal.openNotices() >= 0 ? kClosedRecheckWithInotifyMs : kClosedRecheckMs;
         }
-        pollfd fds[3] = {
-            {m_stop.fd(), POLLIN, 0}, {m_inotify, POLLIN, 0}, {open ? m_master : -1, POLLIN, 0}};
-        if (waitOn(fds, 3, timeoutMs) < 0 || fds[0].revents != 0) {
+        pollfd fds[3] = {{m_stop.fd(), POLLIN, 0},
+                         {m_terminal.openNotices(), POLLIN, 0},
+                         {open ? m_terminal.master() : -1, POLLIN, 0}};
+        if (pollRestarting(fds, 3, timeoutMs) < 0 || fds[0].revents != 0) {
             return;
         }
         if ((fds[1].revents & POLLIN) != 0) {
-            char events[4096];
-            while (read(m_inotify, events, sizeof events) > 0) {
-            }
+            m_terminal.discardOpenNotices();
         }
         if (fds[2].revents != 0)
             takeWaiting();
@@ -395,7 +310,7 @@ VirtualModule::VirtualModule(Options options)
 VirtualModule::~VirtualModule() = default;
 
 const std::string& VirtualModule::devicePath() const {
-    return m_impl->m_device;
+    return m_impl->m_terminal.devicePath();
 }
 
 const std::string& VirtualModule::linkPath() const {
