@@ -4,6 +4,7 @@
 #include "BackgroundSender.h"
 #include "CommandFraming.h"
 #include "Deadline.h"
+#include "LineWriter.h"
 #include "ModuleProtocol.h"
 #include "ModuleTerminal.h"
 #include "PollRestarting.h"
@@ -13,10 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -24,7 +23,6 @@
 #include <utility>
 
 #include <poll.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,13 +45,6 @@ struct VirtualModule::Impl {
 
     bool hostHasOpen() const { return m_terminal.hostHasOpen(); }
     int hostRate() const { return m_terminal.hostRate(); }
-    // The bytes as the host will read them at its current rate.
-    std::string onLine(std::string_view bytes) const;
-    // Writes unless the host has the port closed; stops early when the host closes,
-    // the module stops, `cancel` is signalled or the deadline passes. Returns the
-    // number of bytes written.
-    std::size_t writeLine(std::string_view line, const Wakeup* cancel,
-                          std::optional<Clock::time_point> deadline);
     void send(std::string_view bytes);
     void readLoop();
     void finishCommand(std::string command, bool understood);
@@ -71,7 +62,7 @@ struct VirtualModule::Impl {
     bool m_hungUp = false;
     std::atomic<int> m_moduleRate;
     Wakeup m_stop;
-    std::mutex m_writeMutex; // one writer at a time, so pieces don't interleave
+    LineWriter m_line{m_terminal, m_stop, m_moduleRate};
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
@@ -120,58 +111,15 @@ void VirtualModule::Impl::shutDown() {
     if (m_reader.joinable()) {
         m_reader.join();
     }
-    std::lock_guard lock(m_writeMutex);
-    m_terminal.close();
-}
-
-std::string VirtualModule::Impl::onLine(std::string_view bytes) const {
-    if (hostRate() == m_moduleRate.load()) {
-        return std::string(bytes);
-    }
-    return ModuleProtocol::misframed(bytes);
-}
-
-std::size_t VirtualModule::Impl::writeLine(std::string_view line, const Wakeup* cancel,
-                                           std::optional<Clock::time_point> deadline) {
-    std::lock_guard lock(m_writeMutex);
-    // Written now, the bytes would wait in the terminal and reach the host's next open;
-    // on a real line no one would receive them.
-    if (!hostHasOpen()) {
-        return 0;
-    }
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = write(m_terminal.master(), line.data() + done, line.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN) {
-            break; // the host has closed meanwhile: the rest is lost
-        }
-        if (deadline && Clock::now() >= *deadline) {
-            break;
-        }
-        pollfd fds[3] = {{m_terminal.master(), POLLOUT, 0},
-                         {m_stop.fd(), POLLIN, 0},
-                         {cancel ? cancel->fd() : -1, POLLIN, 0}};
-        if (pollRestarting(fds, 3, deadline ? millisecondsUntil(*deadline, INT_MAX) : -1) < 0 ||
-            fds[1].revents != 0 || fds[2].revents != 0 ||
-            (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-            break;
-        }
-    }
-    return done;
+    m_line.closeTerminal();
 }
 
 void VirtualModule::Impl::send(std::string_view bytes) {
     if (m_hungUp) {
         throw std::logic_error("The virtual module has hung up");
     }
-    const std::size_t written = writeLine(onLine(bytes), nullptr, Clock::now() + kSendTimeout);
+    const std::size_t written =
+        m_line.write(m_line.onLine(bytes), nullptr, Clock::now() + kSendTimeout);
     if (written < bytes.size() && hostHasOpen()) {
         throw std::runtime_error("The host took only " + std::to_string(written) + " of " +
                                  std::to_string(bytes.size()) + " bytes");
@@ -188,7 +136,7 @@ void VirtualModule::Impl::readLoop() {
             reportEvent(open ? Event::Kind::HostOpened : Event::Kind::HostClosed);
         }
         const auto takeWaiting = [&] {
-            const bool sameRate = hostRate() == m_moduleRate.load();
+            const bool sameRate = m_line.ratesAgree();
             std::string chunk = m_terminal.readWaiting();
             if (chunk.empty())
                 return;
@@ -243,7 +191,7 @@ void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
     }
     // The reply leaves at the old rate; the new one holds from then on.
     const int sentAt = m_moduleRate.load();
-    const std::string line = onLine(reply->text);
+    const std::string line = m_line.onLine(reply->text);
     if (reply->newRate != 0) {
         m_moduleRate = reply->newRate;
     }
@@ -253,7 +201,8 @@ void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
         if (at != 0 && m_stop.sleepFor(static_cast<int>(m_options.replyPause.count()))) {
             return;
         }
-        writeLine(std::string_view(line).substr(at, piece), nullptr, Clock::now() + kSendTimeout);
+        m_line.write(std::string_view(line).substr(at, piece), nullptr,
+                     Clock::now() + kSendTimeout);
     }
     reportEvent(Event::Kind::Reply, reply->text, true, sentAt);
 }
@@ -285,7 +234,7 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
         for (std::size_t i = 0; i < size; ++i) {
             chunk.push_back(pattern[(offset + i) % pattern.size()]);
         }
-        const std::size_t written = writeLine(onLine(chunk), &stop, std::nullopt);
+        const std::size_t written = m_line.write(m_line.onLine(chunk), &stop, std::nullopt);
         offset = (offset + written) % pattern.size();
         m_streamed += written;
     }
@@ -297,8 +246,8 @@ void VirtualModule::Impl::sendPieces(const std::string& bytes, std::size_t piece
         if (at != 0 && cancel.sleepFor(static_cast<int>(pause.count()))) {
             return;
         }
-        writeLine(onLine(std::string_view(bytes).substr(at, pieceSize)), &cancel,
-                  Clock::now() + kSendTimeout);
+        m_line.write(m_line.onLine(std::string_view(bytes).substr(at, pieceSize)), &cancel,
+                     Clock::now() + kSendTimeout);
     }
 }
 
