@@ -6,13 +6,13 @@
 #include "SystemQuit.h"
 
 #include "ExclusiveModes.h"
+#include "SystemError.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -92,7 +92,7 @@ SystemQuit::SystemQuit(std::function<void()> quit) : m_requests(std::make_unique
     if (inUse)
         throw std::logic_error("only one SystemQuit at a time");
     if (::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe2");
+        throwErrno("pipe2");
     inUse = true;
 
     m_requests->notifier = std::make_unique<QSocketNotifier>(requestPipe[0], QSocketNotifier::Read);
