@@ -17,6 +17,8 @@ class Wakeup;
 class LineWriter {
 public:
     using Clock = std::chrono::steady_clock;
+    // How long one send waits while the host's input is full.
+    static constexpr std::chrono::seconds kSendTimeout{5};
 
     // `stop` ends every write under way; `moduleRate` is the rate the module runs at.
     LineWriter(ModuleTerminal& terminal, const Wakeup& stop, const std::atomic<int>& moduleRate)

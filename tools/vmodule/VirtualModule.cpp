@@ -5,10 +5,10 @@
 #include "CommandFraming.h"
 #include "Deadline.h"
 #include "LineWriter.h"
-#include "ModuleProtocol.h"
 #include "ModuleTerminal.h"
 #include "PollRestarting.h"
 #include "PosixPortList.h"
+#include "ReplySender.h"
 #include "RuntimeLink.h"
 #include "Wakeup.h"
 
@@ -29,7 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr auto kSendTimeout = std::chrono::seconds(5);
 constexpr std::size_t kStreamChunk = 4096;
 // A closed port is looked at again this often: rarely when inotify reports opens (in
 // case one is missed), often when it can't.
@@ -63,6 +62,8 @@ struct VirtualModule::Impl {
     std::atomic<int> m_moduleRate;
     Wakeup m_stop;
     LineWriter m_line{m_terminal, m_stop, m_moduleRate};
+    ReplySender m_replies{m_line, m_stop, m_moduleRate, m_options.replyPieceSize,
+                          m_options.replyPause};
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
@@ -119,7 +120,7 @@ void VirtualModule::Impl::send(std::string_view bytes) {
         throw std::logic_error("The virtual module has hung up");
     }
     const std::size_t written =
-        m_line.write(m_line.onLine(bytes), nullptr, Clock::now() + kSendTimeout);
+        m_line.write(m_line.onLine(bytes), nullptr, Clock::now() + LineWriter::kSendTimeout);
     if (written < bytes.size() && hostHasOpen()) {
         throw std::runtime_error("The host took only " + std::to_string(written) + " of " +
                                  std::to_string(bytes.size()) + " bytes");
@@ -185,26 +186,9 @@ void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
     if (!understood || !m_options.answerCommands) {
         return;
     }
-    const auto reply = ModuleProtocol::replyTo(command);
-    if (!reply) {
-        return;
+    if (auto reply = m_replies.answer(command)) {
+        reportEvent(Event::Kind::Reply, std::move(reply->text), true, reply->rate);
     }
-    // The reply leaves at the old rate; the new one holds from then on.
-    const int sentAt = m_moduleRate.load();
-    const std::string line = m_line.onLine(reply->text);
-    if (reply->newRate != 0) {
-        m_moduleRate = reply->newRate;
-    }
-    const std::size_t piece =
-        m_options.replyPieceSize == 0 ? line.size() : m_options.replyPieceSize;
-    for (std::size_t at = 0; at < line.size(); at += piece) {
-        if (at != 0 && m_stop.sleepFor(static_cast<int>(m_options.replyPause.count()))) {
-            return;
-        }
-        m_line.write(std::string_view(line).substr(at, piece), nullptr,
-                     Clock::now() + kSendTimeout);
-    }
-    reportEvent(Event::Kind::Reply, reply->text, true, sentAt);
 }
 
 void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool understood,
@@ -247,7 +231,7 @@ void VirtualModule::Impl::sendPieces(const std::string& bytes, std::size_t piece
             return;
         }
         m_line.write(m_line.onLine(std::string_view(bytes).substr(at, pieceSize)), &cancel,
-                     Clock::now() + kSendTimeout);
+                     Clock::now() + LineWriter::kSendTimeout);
     }
 }
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class LineWriter;
+class Wakeup;
+
+// The module's answers, sent the way a module sends them: at the rate it ran at when
+// the command came (a baud command's new rate holds only after its reply), whole or
+// in pieces a pause apart.
+class ReplySender {
+public:
+    struct Sent {
+        std::string text; // as the module meant it
+        int rate;         // the module's rate it went out at
+    };
+
+    // pieceSize 0: the whole reply at once. `stop` ends a pause between pieces.
+    ReplySender(LineWriter& line, const Wakeup& stop, std::atomic<int>& moduleRate,
+                std::size_t pieceSize, std::chrono::milliseconds pause)
+        : m_line(line), m_stop(stop), m_moduleRate(moduleRate), m_pieceSize(pieceSize),
+          m_pause(pause) {}
+
+    // Answers a command the module knows; nothing when it doesn't, or when the module
+    // stopped before the whole reply was out.
+    std::optional<Sent> answer(std::string_view command);
+
+private:
+    LineWriter& m_line;
+    const Wakeup& m_stop;
+    std::atomic<int>& m_moduleRate;
+    std::size_t m_pieceSize;
+    std::chrono::milliseconds m_pause;
+};
