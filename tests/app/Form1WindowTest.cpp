@@ -160,7 +160,9 @@ TEST(Form1Window, ReturnAndKeypadEnterPressTheFocusedButton) {
         EXPECT_EQ(clicks.count(), 2) << "keypad Enter";
     }
     EXPECT_FALSE(form.isVisible()) << "Close did not close the window";
-    // Connect, then Disconnect; the module heard the probe.
+    // Connect, then Disconnect; the module heard the probe (its reader may still be
+    // on its way to it).
+    EXPECT_TRUE(module.waitForReceived("AT", std::chrono::seconds(5)));
     EXPECT_EQ(module.received().substr(0, 2), "AT");
     EXPECT_FALSE(form.ComPort1.connected());
 }
