@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -31,6 +32,15 @@ StressScale StressScale::fromArguments(int argc, char** argv) {
             return StressScale(fraction);
     }
     throw std::invalid_argument(usage());
+}
+
+StressScale StressScale::fromProgramArguments(int argc, char** argv) {
+    try {
+        return fromArguments(argc, argv);
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::exit(2);
+    }
 }
 
 const char* StressScale::usage() {

@@ -11,6 +11,9 @@ public:
     // No argument: the full run. "--quick": the small run CI makes. "--scale F": any
     // fraction in (0, 1]. Throws std::invalid_argument for anything else.
     static StressScale fromArguments(int argc, char** argv);
+    // The same for a program's main(): anything else prints the usage and exits
+    // with status 2.
+    static StressScale fromProgramArguments(int argc, char** argv);
     static const char* usage();
 
     // At least one, so a scaled-down run still goes through every scenario.

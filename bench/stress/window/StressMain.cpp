@@ -15,21 +15,10 @@
 #include "StressWindow.h"
 #include "TApplication.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-
 using namespace std::chrono_literals;
 
 int main(int argc, char** argv) {
-    StressScale scale = [&] {
-        try {
-            return StressScale::fromArguments(argc, argv);
-        } catch (const std::invalid_argument& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            std::exit(2);
-        }
-    }();
+    const StressScale scale = StressScale::fromProgramArguments(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);

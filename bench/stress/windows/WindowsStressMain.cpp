@@ -12,21 +12,10 @@
 #include "StressReport.h"
 #include "StressScale.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
-
 using namespace std::chrono_literals;
 
 int main(int argc, char** argv) {
-    StressScale scale = [&] {
-        try {
-            return StressScale::fromArguments(argc, argv);
-        } catch (const std::invalid_argument& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            std::exit(2);
-        }
-    }();
+    const StressScale scale = StressScale::fromProgramArguments(argc, argv);
     StressReport report;
     HangGuard guard(report, 120s);
     report.measured("run", "scale", scale.describe());
