@@ -25,12 +25,10 @@ ConnectedForm::ConnectedForm(int& argc, char** argv)
         std::printf("box: %s\n", qPrintable(request.text));
         return QMessageBox::Ok;
     });
-    m_form.show();
+    showWindow(m_form);
     m_form.ComPort1.setPort(m_module.devicePath());
     const std::vector<int> before = threadIds();
-    m_form.findChild<QPushButton*>("Button1")->click();
-    if (!m_form.ComPort1.connected() || !m_module.waitForReceived("AT", 5s))
-        throw std::runtime_error("could not connect to the virtual module");
+    connectTo(m_form, m_module);
     for (const int id : threadIds()) {
         if (std::find(before.begin(), before.end(), id) == before.end())
             m_linkThreads.push_back(id);
@@ -43,8 +41,4 @@ std::vector<int> threadIds() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ids.push_back(std::stoi(entry.path().filename().string()));
     return ids;
-}
-
-long long shownCharacters(const QTextDocument& document) {
-    return document.characterCount() - document.blockCount();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FormDriver.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "VirtualModule.h"
@@ -38,6 +39,3 @@ private:
 
 // Kernel ids of this process's threads.
 std::vector<int> threadIds();
-
-// Characters the answer box holds, the line breaks between its entries not counted.
-long long shownCharacters(const QTextDocument& document);

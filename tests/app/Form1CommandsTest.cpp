@@ -26,8 +26,7 @@ protected:
     Form1Commands() { form.ComPort1.setPort(module.devicePath()); }
 
     void connect() {
-        click(button(form, "Button1"));
-        ASSERT_TRUE(module.waitForReceived("AT", 5s));
+        connectTo(form, module);
         settle();
         module.clearReceived();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DialogRecorder.h"
 #include "FormDriver.h"
+#include "LinkNames.h"
 #include "VirtualModule.h"
 
 #include <QTest>
@@ -27,10 +28,7 @@ QString portName(const VirtualModule& module) {
 // before the window.
 class Form1Link : public ::testing::Test {
 protected:
-    Form1Link() {
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    }
+    Form1Link() { showWindow(form); }
 
     QPushButton* connectButton() { return button(form, "Button1"); }
     QComboBox* portPicker() { return component<QComboBox>(form, "ComComboBox1"); }
@@ -38,10 +36,8 @@ protected:
 
     // Chooses the module's port and connects; the module has the probe then.
     void connectTo(VirtualModule& module) {
-        choose(portPicker(), portName(module));
-        click(connectButton());
-        ASSERT_TRUE(module.waitForReceived("AT", 5s));
-        ASSERT_EQ(connectButton()->text(), "Disconnect");
+        choosePort(form, module.linkPath());
+        ::connectTo(form, module);
     }
 
     const DialogRequest* lastDialog() const {
@@ -89,17 +85,6 @@ TEST_F(Form1Link, AMissingPortFailsToOpenAndTheButtonKeepsConnect) {
     dialogs.clear();
     connectTo(moduleA);
     EXPECT_TRUE(dialogs.requests().empty());
-}
-
-TEST_F(Form1Link, APortHeldByAnotherProgramFailsToOpen) {
-    TComPort otherProgram;
-    otherProgram.setPort(moduleA.devicePath());
-    otherProgram.open();
-    choose(portPicker(), portName(moduleA));
-    click(connectButton());
-    ASSERT_NE(lastDialog(), nullptr);
-    EXPECT_TRUE(lastDialog()->text.startsWith("Unable to open com port (Error: "));
-    EXPECT_EQ(connectButton()->text(), "Connect");
 }
 
 TEST_F(Form1Link, ChangingThePortWhileConnectedProbesTheNewPort) {
@@ -155,17 +140,6 @@ TEST_F(Form1Link, CustomRunsTheLineAtNineThousandSixHundred) {
     EXPECT_EQ(form.ComPort1.baudRate(), TBaudRate::brCustom);
 }
 
-TEST_F(Form1Link, AnUnplugClosesThePortAndShowsTheReadError) {
-    connectTo(moduleA);
-    ASSERT_TRUE(waitUntil([&] { return memoLines(form) == QStringList{"OK"}; }));
-    moduleA.hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.requests().empty(); }));
-    EXPECT_EQ(lastDialog()->kind, DialogKind::ErrorBox);
-    EXPECT_EQ(lastDialog()->text, "ReadFile function failed (Error: 5)");
-    EXPECT_FALSE(form.ComPort1.connected());
-    EXPECT_EQ(connectButton()->text(), "Connect");
-}
-
 TEST_F(Form1Link, ClosingTheWindowWhileConnectedReleasesThePort) {
     connectTo(moduleA);
     form.close();
@@ -173,25 +147,6 @@ TEST_F(Form1Link, ClosingTheWindowWhileConnectedReleasesThePort) {
     EXPECT_FALSE(form.ComPort1.connected());
     EXPECT_TRUE(moduleA.waitForHostOpen(false, 5s));
     EXPECT_TRUE(dialogs.requests().empty());
-}
-
-TEST_F(Form1Link, AFailureWhileClosingIsShownAfterTheWindowHasGone) {
-    connectTo(moduleA);
-    // Unplugged, and closed before the receive path notices.
-    moduleA.hangUp();
-    bool windowShownDuringBox = true;
-    QString boxText;
-    const DialogHandler recorder = DialogSeam::setHandler([&](const DialogRequest& request) {
-        windowShownDuringBox = form.isVisible();
-        boxText = request.text;
-        return QMessageBox::Ok;
-    });
-    form.close();
-    DialogSeam::setHandler(recorder);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.ComPort1.connected());
-    EXPECT_EQ(boxText, "PurgeComm function failed (Error: 5)");
-    EXPECT_FALSE(windowShownDuringBox);
 }
 
 TEST_F(Form1Link, TheRatePickerShowsTheSixteenRatesWithNineThousandSixHundredSelected) {

@@ -18,8 +18,7 @@ class Form1Receive : public ::testing::Test {
 protected:
     Form1Receive() {
         form.ComPort1.setPort(module.devicePath());
-        click(button(form, "Button1"));
-        EXPECT_TRUE(module.waitForReceived("AT", 5s));
+        connectTo(form, module);
     }
 
     bool waitForLines(const QStringList& lines) {

@@ -108,6 +108,13 @@ class ProgramTest(unittest.TestCase):
         self.module.wait_commands(["AT"])
         self.wait_memo_lines(["OK"])
 
+    def start_connected(self):
+        """A module, the program, and the program connected to the module."""
+        self.module = self.start_module()
+        self.start_program()
+        self.connect()
+        self.wait_caption(self.form.Button1, "Disconnect")
+
     def wait_memo_lines(self, expected, timeout=ui.TIMEOUT):
         """Waits until the answer box holds exactly these lines."""
         wanted = "\n".join(expected)

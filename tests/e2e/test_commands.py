@@ -11,9 +11,7 @@ from processes import wait_until
 class Commands(ProgramTest):
     def setUp(self):
         super().setUp()
-        self.module = self.start_module()
-        self.start_program()
-        self.connect()
+        self.start_connected()
 
     def test_set_name_pin_and_baud_rate(self):
         form = self.form

@@ -20,10 +20,7 @@ _OPEN_AND_CLOSE = ("import os, sys; "
 class EndedFromOutside(ProgramTest):
     def setUp(self):
         super().setUp()
-        self.module = self.start_module()
-        self.start_program()
-        self.connect()
-        self.wait_caption(self.form.Button1, "Disconnect")
+        self.start_connected()
 
     def end_by(self, sig):
         self.program.process.send_signal(sig)

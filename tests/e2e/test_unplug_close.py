@@ -10,10 +10,7 @@ from screen import colour_counts, pixels, screenshot
 class UnplugAndClose(ProgramTest):
     def setUp(self):
         super().setUp()
-        self.module = self.start_module()
-        self.start_program()
-        self.connect()
-        self.wait_caption(self.form.Button1, "Disconnect")
+        self.start_connected()
 
     def test_unplug_shows_the_read_error_and_the_link_closes(self):
         self.module.hang_up()

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FaultModules.h"
 
+#include "LinkNames.h"
 #include "SystemError.h"
 
-#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -13,26 +13,8 @@
 VirtualModule::Options quietModule(bool registered) {
     VirtualModule::Options options = VirtualModule::Options::recordOnly();
     if (registered)
-        options.linkName = faultLinkName();
+        options.linkName = uniqueLinkName("fault");
     return options;
-}
-
-std::string faultLinkName() {
-    static std::atomic<int> counter{0};
-    return "btconfig-fault-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-}
-
-bool followsStreamPattern(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != static_cast<char16_t>(kStreamPattern[i % kStreamPattern.size()]))
-            return false;
-    }
-    return true;
-}
-
-bool isUnplugReport(const std::string& error) {
-    return error == "ReadFile function failed (Error: 5)" ||
-           error == "ClearCommError function failed (Error: 5)";
 }
 
 bool exclusiveModeSet(const std::string& device) {

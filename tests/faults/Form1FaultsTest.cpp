@@ -31,19 +31,12 @@ namespace {
 class Form1Faults : public ::testing::Test {
 protected:
     Form1Faults() {
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        choose(component<QComboBox>(form, "ComComboBox1"), QString::fromStdString(portName));
+        showWindow(form);
+        choosePort(form, portName);
     }
 
     QPushButton* connectButton() { return button(form, "Button1"); }
     QPlainTextEdit* memo() { return component<QPlainTextEdit>(form, "Memo1"); }
-
-    void connectToModule() {
-        click(connectButton());
-        ASSERT_TRUE(module->waitForReceived("AT", 5s));
-        ASSERT_EQ(connectButton()->text(), "Disconnect");
-    }
 
     // Everything the module sent that reached the box, line breaks left out.
     QString shownText() { return memoLines(form).join(QString()); }
@@ -92,7 +85,7 @@ TEST_F(Form1Faults, UnplugWhileConnectingShowsTheProbesErrorThenTheReadErrorAndE
 }
 
 TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInReconnects) {
-    connectToModule();
+    connectTo(form, *module);
     module->startStream(std::string(kStreamPattern));
     ASSERT_TRUE(waitUntilShown(16 * 1024));
     module->hangUp();
@@ -111,7 +104,7 @@ TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInRec
     options.answerCommands = true;
     module = std::make_unique<VirtualModule>(options);
     ASSERT_EQ(module->linkPath(), portName);
-    connectToModule();
+    connectTo(form, *module);
     EXPECT_TRUE(waitUntil([&] { return memoLines(form).last() == "OK"; }));
     EXPECT_EQ(boxTexts().size(), 1);
     click(connectButton());
@@ -119,8 +112,52 @@ TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInRec
     expectClosedAndReleased(module->devicePath());
 }
 
+TEST_F(Form1Faults, AnUnplugClosesThePortAndShowsTheReadError) {
+    connectTo(form, *module);
+    module->send("OK");
+    ASSERT_TRUE(waitUntil([&] { return memoLines(form) == QStringList{"OK"}; }));
+    module->hangUp();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.requests().empty(); }));
+    settle();
+    EXPECT_EQ(boxTexts(), QStringList{"ReadFile function failed (Error: 5)"});
+    expectClosedAndReleased(module->devicePath());
+    EXPECT_EQ(memoLines(form), QStringList{"OK"});
+}
+
+TEST_F(Form1Faults, AFailureWhileClosingIsShownAfterTheWindowHasGone) {
+    connectTo(form, *module);
+    // Unplugged, and closed before the receive path notices.
+    module->hangUp();
+    bool windowShownDuringBox = true;
+    QString boxText;
+    const DialogHandler recorder = DialogSeam::setHandler([&](const DialogRequest& request) {
+        windowShownDuringBox = form.isVisible();
+        boxText = request.text;
+        return QMessageBox::Ok;
+    });
+    form.close();
+    DialogSeam::setHandler(recorder);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.ComPort1.connected());
+    EXPECT_EQ(boxText, "PurgeComm function failed (Error: 5)");
+    EXPECT_FALSE(windowShownDuringBox);
+    EXPECT_EQ(descriptorsOnDevice(module->devicePath()), 0);
+}
+
+TEST_F(Form1Faults, APortHeldByAnotherPortOfThisProcessFailsToOpen) {
+    TComPort otherPort;
+    otherPort.setPort(module->devicePath());
+    otherPort.open();
+    click(connectButton());
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().front().startsWith("Unable to open com port (Error: "));
+    EXPECT_FALSE(form.ComPort1.connected());
+    EXPECT_EQ(connectButton()->text(), "Connect");
+    EXPECT_EQ(descriptorsOnDevice(module->devicePath()), 1) << "only the other port's";
+}
+
 TEST_F(Form1Faults, BytesReadBeforeAReadFailsReachTheAnswerBoxBeforeTheErrorIsShown) {
-    connectToModule();
+    connectTo(form, *module);
     QStringList linesAtError;
     const DialogHandler recorder = DialogSeam::setHandler({});
     DialogSeam::setHandler([&](const DialogRequest& request) {
@@ -160,14 +197,14 @@ TEST_F(Form1Faults, APortHeldByAnotherProcessIsRefusedOnceAndTheNextTryAfterItLe
     EXPECT_EQ(other.linesUntilEnd(10s), std::vector<std::string>(2, "ok"));
     EXPECT_EQ(other.exitStatus(10s), 0);
 
-    connectToModule();
+    connectTo(form, *module);
     EXPECT_EQ(boxTexts().size(), 1);
     click(connectButton());
     expectClosedAndReleased(module->devicePath());
 }
 
 TEST_F(Form1Faults, ClosingTheWindowDuringAStreamReleasesThePortAndAppendsNothingAfter) {
-    connectToModule();
+    connectTo(form, *module);
     module->startStream(std::string(kStreamPattern));
     ASSERT_TRUE(waitUntilShown(16 * 1024));
     {

@@ -7,7 +7,9 @@
 #include "OtherProgram.h"
 #include "PortTestBase.h"
 #include "ProcessState.h"
+#include "PtyLine.h"
 #include "ReadFault.h"
+#include "UnplugScenarios.h"
 
 #include <atomic>
 #include <cerrno>
@@ -69,7 +71,7 @@ protected:
     std::vector<std::unique_ptr<VirtualModule>> modules;
 };
 
-// What fault_port_user prints for steps that all went well.
+// What port_user prints for steps that all went well.
 std::vector<std::string> okLines(std::size_t steps) {
     return std::vector<std::string>(steps, "ok");
 }
@@ -79,6 +81,9 @@ std::string openRefusal(int osError) {
 }
 
 } // namespace
+
+// The unplug every backend must handle, here over a pseudo-terminal.
+INSTANTIATE_TYPED_TEST_SUITE_P(Pty, UnplugScenarios, PtyLine);
 
 TEST_F(PortFaults, UnplugDuringOpenFailsTheProbeThenTheReceivePathClosesThePort) {
     VirtualModule& module = plugIn(quietModule());
@@ -132,6 +137,34 @@ TEST_F(PortFaults, UnplugDuringAWriteEndsItWithTheSystemErrorNotItsTimeOut) {
     EXPECT_EQ(module.received(), std::string(module.received().size(), 'x'));
     EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
     expectClosedByTheReceivePath(module.devicePath());
+}
+
+TEST_F(PortFaults, WriteAfterUnplugReportsTheSystemError) {
+    VirtualModule& module = plugIn(quietModule());
+    port.setPort(module.devicePath());
+    // The UI loop is not run: the hang-up event is not handled before the write.
+    port.open();
+    module.hangUp();
+    EXPECT_EQ(comPortError([&] { port.writeStr(u"AT"); }), "WriteFile function failed (Error: 5)");
+    EXPECT_TRUE(port.connected());
+    expectClosedByTheReceivePath(module.devicePath());
+}
+
+TEST_F(PortFaults, CloseAfterTheDeviceIsGoneReleasesItAndThenReports) {
+    VirtualModule& module = plugIn(quietModule());
+    port.setPort(module.devicePath());
+    port.open();
+    module.hangUp();
+    // The UI thread closes before it has seen the hang-up event.
+    EXPECT_EQ(comPortError([&] { port.close(); }), "PurgeComm function failed (Error: 5)");
+    EXPECT_FALSE(port.connected());
+    EXPECT_EQ(descriptorsOnDevice(module.devicePath()), 0);
+    EXPECT_EQ(afterCloseCount, 1);
+    ui.runFor(50ms);
+    EXPECT_TRUE(ui.errors().empty()) << "the closed connection's hang-up reaches no one";
+    EXPECT_EQ(afterCloseCount, 1);
+    port.close(); // closed: nothing
+    EXPECT_EQ(afterCloseCount, 1);
 }
 
 TEST_F(PortFaults, UnplugDuringAStreamClosesThePortAndPluggingBackInReconnects) {
@@ -217,6 +250,27 @@ TEST_F(PortFaults, APortHeldByAnotherProcessIsRefusedUntilItLetsGo) {
     EXPECT_TRUE(module.waitForReceived("still mine", 5s));
     other.letGo();
     EXPECT_EQ(other.linesUntilEnd(10s), okLines(2));
+    EXPECT_EQ(other.exitStatus(10s), 0);
+    expectOpensNow();
+    EXPECT_TRUE(ui.errors().empty());
+}
+
+TEST_F(PortFaults, APortLockedByAnotherProgramIsRefusedWithTheLocksErrorUntilItLetsGo) {
+    VirtualModule& module = plugIn(quietModule());
+    port.setPort(module.devicePath());
+    // Only the advisory lock, as other serial programs take it: refused by the lock
+    // (11) whoever runs the test, with nothing left open on this side.
+    OtherProgram other(module.devicePath(), {"lock", "wait"});
+    ASSERT_EQ(other.nextLine(10s), "ok");
+    EXPECT_EQ(comPortError([&] { port.open(); }), openRefusal(EWOULDBLOCK));
+    EXPECT_FALSE(port.connected());
+    EXPECT_EQ(descriptorsOnDevice(module.devicePath()), 0);
+    EXPECT_EQ(afterOpenCount, 0);
+    EXPECT_EQ(afterCloseCount, 0) << "a port that never opened does not close";
+    EXPECT_EQ(comPortError([&] { port.setConnected(true); }), openRefusal(EWOULDBLOCK))
+        << "still held";
+    other.letGo();
+    EXPECT_EQ(other.linesUntilEnd(10s), okLines(1));
     EXPECT_EQ(other.exitStatus(10s), 0);
     expectOpensNow();
     EXPECT_TRUE(ui.errors().empty());

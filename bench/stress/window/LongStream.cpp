@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DocumentStream.h"
-#include "FaultModules.h"
 #include "FormDriver.h"
 #include "HangGuard.h"
 #include "ProcessCounts.h"
 #include "Scenarios.h"
+#include "StreamPattern.h"
 #include "StressReport.h"
 #include "StressWindow.h"
 

@@ -2,29 +2,15 @@
 #include "StressWindow.h"
 
 #include "FormDriver.h"
-
-#include <QTest>
-
-#include <stdexcept>
-
-#include <unistd.h>
-
-namespace {
-std::string stressLinkName() {
-    return "btconfig-stress-" + std::to_string(::getpid());
-}
-} // namespace
+#include "LinkNames.h"
 
 // The picker lists the ports once, when the window is made, so the link is there
 // before the window and the user can choose it.
 StressWindow::StressWindow()
-    : m_linkName(stressLinkName()),
+    : m_linkName(uniqueLinkName("stress")),
       m_firstModule(std::make_unique<VirtualModule>(moduleOptions())) {
-    m_form.show();
-    if (!QTest::qWaitForWindowExposed(&m_form))
-        throw std::runtime_error("the window was not shown");
-    choose(component<QComboBox>(m_form, "ComComboBox1"),
-           QString::fromStdString(m_firstModule->linkPath()));
+    showWindow(m_form);
+    choosePort(m_form, m_firstModule->linkPath());
     m_firstModule.reset();
     m_connectButton = button(m_form, "Button1");
     m_memo = component<QPlainTextEdit>(m_form, "Memo1");
@@ -54,8 +40,7 @@ std::pair<int, int> StressWindow::boxState() const {
 }
 
 long long StressWindow::shownCharacters() const {
-    const QTextDocument& document = *m_memo->document();
-    return document.characterCount() - document.blockCount();
+    return ::shownCharacters(*m_memo->document());
 }
 
 int StressWindow::nextLineNumber() const {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FaultModules.h"
 #include "FormDriver.h"
 #include "HangGuard.h"
 #include "ProcessCounts.h"
 #include "ProcessState.h"
 #include "Scenarios.h"
+#include "StreamPattern.h"
 #include "StressReport.h"
 #include "StressWindow.h"
+#include "UnplugReport.h"
 
 #include <QTest>
 #include <QTextBlock>

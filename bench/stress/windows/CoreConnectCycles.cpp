@@ -25,7 +25,7 @@ void runCycles(HangGuard& guard, int cycles, CycleCounts& counts) {
     recordOnly.answerCommands = false;
     RemoteModule module(kStressComPort, recordOnly);
     CorePort link(module.portName());
-    module.startStream(kStressStream);
+    module.startStream(std::string(kStreamPattern));
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const std::string which = " of cycle " + std::to_string(cycle);
         const std::size_t chunksBefore = link.chunks().size();
@@ -43,7 +43,7 @@ void runCycles(HangGuard& guard, int cycles, CycleCounts& counts) {
     }
     module.stopStream();
     counts.released = module.waitForHostOpen(false, 5s);
-    const StreamPattern stream(kStressStream);
+    const StreamPattern stream;
     counts.brokenChunks = static_cast<int>(
         std::count_if(link.chunks().begin(), link.chunks().end(),
                       [&](const std::u16string& chunk) { return !stream.isRun(chunk); }));

@@ -15,5 +15,3 @@ void coreUnplugCycles(HangGuard& guard, StressReport& report, int cycles);
 
 // The COM port module-remote plays the modules as.
 inline constexpr const char* kStressComPort = "COM7";
-// What a streaming module sends: no CR or LF, every character distinct.
-inline constexpr const char* kStressStream = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -3,9 +3,9 @@
 #include "CoreScenarios.h"
 #include "ProcessCounts.h"
 #include "RemoteModule.h"
+#include "StreamPattern.h"
 #include "StressReport.h"
-
-#include <regex>
+#include "UnplugReport.h"
 
 using namespace std::chrono_literals;
 
@@ -20,12 +20,6 @@ struct UnplugCounts {
     int notReleased = 0;  // the module still saw the port open
 };
 
-bool isUnplugReport(const std::string& error) {
-    static const std::regex report(
-        "(ReadFile|ClearCommError) function failed \\(Error: [1-9][0-9]*\\)");
-    return std::regex_match(error, report);
-}
-
 void unplugOnce(HangGuard& guard, UnplugCounts& counts, const std::string& which) {
     RemoteModule module(kStressComPort); // plugged in as the same COM port
     CorePort link(module.portName());
@@ -34,7 +28,7 @@ void unplugOnce(HangGuard& guard, UnplugCounts& counts, const std::string& which
         link.ui().runUntil([&] { return link.receivedText() == u"OK"; }, 10s))
         ++counts.reconnected;
 
-    module.startStream(kStressStream);
+    module.startStream(std::string(kStreamPattern));
     const std::size_t chunksBefore = link.chunks().size();
     if (link.ui().runUntil([&] { return link.chunks().size() > chunksBefore + 2; }, 10s))
         ++counts.streamed;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The port against the virtual module: what goes out arrives exactly, what comes in
-// reaches onRxChar on the UI thread, chunk by chunk.
-#include "LineText.h"
+// The port against the virtual module: bytes left unread, rate and port changes
+// while open, events without a UI thread. What every backend must do against a
+// module is in LinkScenarios (LinkScenariosOnPtyTest.cpp).
 #include "PortTestBase.h"
 #include "VirtualModule.h"
 
@@ -14,64 +14,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string allByteValues() {
-    std::string bytes;
-    for (int value = 0; value < 256; ++value)
-        bytes.push_back(static_cast<char>(value));
-    return bytes;
-}
-
-class ModuleLink : public PortTestBase {
+class QuietModuleLink : public PortTestBase {
 protected:
-    explicit ModuleLink(VirtualModule::Options options = {}) : module(std::move(options)) {
-        port.setPort(module.devicePath());
-    }
-    VirtualModule module;
-};
-
-class QuietModuleLink : public ModuleLink {
-protected:
-    QuietModuleLink() : ModuleLink(VirtualModule::Options::recordOnly()) {}
+    QuietModuleLink() { port.setPort(module.devicePath()); }
+    VirtualModule module{VirtualModule::Options::recordOnly()};
 };
 
 } // namespace
-
-TEST_F(ModuleLink, ProbeWrittenOnOpenArrivesExactlyAndTheAnswerIsReceived) {
-    int written = -1;
-    port.onAfterOpen = [&] { written = port.writeStr(u"AT"); };
-    port.open();
-    EXPECT_TRUE(port.connected());
-    EXPECT_EQ(written, 2);
-    ASSERT_TRUE(runUntilReceived(2));
-    EXPECT_EQ(module.received(), "AT") << "no terminator, nothing else";
-    EXPECT_EQ(receivedText(), u"OK");
-    EXPECT_EQ(module.hostBaudRate(), 9600);
-}
-
-TEST_F(QuietModuleLink, EveryByteValuePassesUnalteredBothWays) {
-    port.open();
-    std::u16string text;
-    for (char16_t value = 0; value < 256; ++value)
-        text.push_back(value);
-    EXPECT_EQ(port.writeStr(text), 256);
-    // Beyond U+00FF only the low eight bits go out.
-    port.writeStr(u"\u20AC");
-    ASSERT_TRUE(module.waitForReceived(allByteValues() + "\xAC", 5s));
-    EXPECT_EQ(module.received(), allByteValues() + "\xAC");
-
-    module.send(allByteValues());
-    ASSERT_TRUE(runUntilReceived(256));
-    EXPECT_EQ(receivedText(), lineBytesToText(allByteValues()));
-}
-
-TEST_F(QuietModuleLink, ReplyArrivingInTwoPiecesGivesTwoChunks) {
-    port.open();
-    module.send("O");
-    ASSERT_TRUE(ui.runUntil([&] { return chunks.size() == 1; }));
-    module.send("K");
-    ASSERT_TRUE(ui.runUntil([&] { return chunks.size() == 2; }));
-    EXPECT_EQ(chunks, (std::vector<std::u16string>{u"O", u"K"}));
-}
 
 TEST_F(QuietModuleLink, BytesAHandlerLeavesUnreadAreOfferedAgainOnlyWithNewOnes) {
     std::vector<int> counts;

@@ -11,33 +11,6 @@
 
 using namespace std::chrono_literals;
 
-TEST(ComPortWrite, FarEndNotReadingEndsTheWriteWithATimeOut) {
-    PtyPair pty; // its master never reads, so the line fills up
-    TComPort port;
-    port.setPort(pty.slavePath());
-    TComSettings settings;
-    settings.writeTotalConstant = 100ms;
-    settings.writeTotalMultiplier = 0ms;
-    port.setSettings(settings);
-    port.open();
-    const std::u16string flood(1 << 20, u'x');
-    EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),
-              "WriteFile function failed (Error: 110)");
-    EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
-}
-
-TEST(ComPortWrite, WriteAfterUnplugReportsTheSystemError) {
-    VirtualModule module;
-    UiThreadLoop ui; // never run: the hang-up event is not handled before the write
-    TComPort port;
-    port.setPoster(ui.poster());
-    port.setPort(module.devicePath());
-    port.open();
-    module.hangUp();
-    EXPECT_EQ(comPortError([&] { port.writeStr(u"AT"); }), "WriteFile function failed (Error: 5)");
-    EXPECT_TRUE(port.connected());
-}
-
 TEST(ComPortWrite, ClosedPortRefusesWithoutAnErrorNumberAndEmptyTextSendsNothing) {
     PtyPair pty;
     UiThreadLoop ui; // never run: this thread reads the bytes itself

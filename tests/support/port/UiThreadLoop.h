@@ -2,13 +2,10 @@
 #pragma once
 
 #include "ComPort.h"
+#include "TaskLoop.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,13 +13,13 @@
 // The user-interface thread of a test: tasks posted from any thread run on the thread
 // that calls run*(), one after the other, exactly as the application's event loop
 // runs them. An exception that leaves a task is kept in errors(), as the
-// application's error box would show it.
+// application's error box would show it, and the loop goes on.
 class UiThreadLoop {
 public:
     UiThreadLoop();
 
     // Posts without blocking; usable after the loop is gone (the task is dropped).
-    TComPort::Poster poster() const;
+    TComPort::Poster poster() const { return m_tasks.poster(); }
 
     // Runs tasks until `done` holds (checked before each task and after each wait)
     // or `timeout` passes. Returns whether `done` holds.
@@ -35,14 +32,7 @@ public:
     const std::vector<std::string>& errors() const { return m_errors; }
 
 private:
-    struct Queue {
-        std::mutex mutex;
-        std::condition_variable posted;
-        std::deque<TComPort::Task> tasks;
-    };
-    void runTask(TComPort::Task& task);
-
-    std::shared_ptr<Queue> m_queue;
+    TaskLoop m_tasks;
     std::thread::id m_uiThread;
     std::vector<std::string> m_errors;
 };

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "Unit1.h"
+#include "VirtualModule.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <chrono>
 #include <functional>
@@ -44,5 +46,16 @@ bool waitUntil(const std::function<bool()>& condition,
 // did not happen.
 void settle();
 
-// A name for a registered virtual port that no other test process uses.
-std::string uniqueLinkName();
+// Setting the window up against a virtual module, the way every widget test, fault
+// test and benchmark starts. Each throws std::runtime_error when the step fails.
+
+// Shows the window and waits until it is on screen.
+void showWindow(TForm1& form);
+// Chooses `portName` in the port picker (ComComboBox1), as a user does.
+void choosePort(TForm1& form, const std::string& portName);
+// Clicks Connect (Button1) and waits until the module has the probe and the
+// button reads "Disconnect".
+void connectTo(TForm1& form, VirtualModule& module);
+
+// Characters the answer box holds, the line breaks between its entries not counted.
+long long shownCharacters(const QTextDocument& document);

@@ -18,12 +18,12 @@ struct ProgramStart {
     std::vector<std::string> environment;
 };
 
-// Another program running as a process of its own, by default fault_port_user,
+// Another program running as a process of its own, by default port_user,
 // optionally as another user, with its standard input and output on pipes to the
 // test. It dumps no core when a signal ends it.
 class OtherProgram {
 public:
-    // Starts fault_port_user on `device` with these steps (see PortUser.cpp). Throws
+    // Starts port_user on `device` with these steps (see PortUser.cpp). Throws
     // std::system_error when it can't be started.
     OtherProgram(const std::string& device, const std::vector<std::string>& steps,
                  std::optional<uid_t> asUser = std::nullopt);

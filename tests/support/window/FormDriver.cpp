@@ -5,9 +5,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include <atomic>
-
-#include <unistd.h>
+#include <stdexcept>
 
 void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
@@ -46,7 +44,25 @@ void settle() {
     QTest::qWait(200);
 }
 
-std::string uniqueLinkName() {
-    static std::atomic<int> counter{0};
-    return "btconfig-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+void showWindow(TForm1& form) {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        throw std::runtime_error("the window was not shown");
+}
+
+void choosePort(TForm1& form, const std::string& portName) {
+    choose(component<QComboBox>(form, "ComComboBox1"), QString::fromStdString(portName));
+}
+
+void connectTo(TForm1& form, VirtualModule& module) {
+    QPushButton* connectButton = button(form, "Button1");
+    click(connectButton);
+    if (!module.waitForReceived("AT", std::chrono::seconds(5)))
+        throw std::runtime_error("the module did not receive the probe");
+    if (connectButton->text() != "Disconnect")
+        throw std::runtime_error("the button reads " + connectButton->text().toStdString());
+}
+
+long long shownCharacters(const QTextDocument& document) {
+    return document.characterCount() - document.blockCount();
 }

@@ -22,3 +22,7 @@ bool StreamPattern::isRun(std::u16string_view text) const {
     run.m_at = start;
     return run.continuesWith(text);
 }
+
+bool followsStreamPattern(std::u16string_view text, std::string_view pattern) {
+    return StreamPattern(pattern).continuesWith(text);
+}
