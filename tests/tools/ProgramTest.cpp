@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -209,9 +212,12 @@ TEST(ProgramTest, StopsAndRemovesItsLinkWhenWhoeverReadsItsOutputIsGone) {
     const std::string link = registeredLink(program);
     ASSERT_TRUE(fs::is_symlink(link)) << link;
     program.closeOutput();
-    // The host's open is the next thing the module prints, from its own thread.
-    HostSide host(link);
+    // The host's open is the next thing the module prints, from its own thread. A bare
+    // open: the module may stop, and hang the line up, before a host could set it up.
+    const int host = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(host, 0) << std::strerror(errno);
     EXPECT_EQ(program.exitStatus(10s), 0);
+    ::close(host);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
