@@ -31,15 +31,15 @@ QString windowFontFamily() {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+// The session says why it sends nothing (no link, an input it refuses) in the plain box.
+void sayRefusal(std::u16string_view message) {
+    showPlainMessage(QStringView(message).toString());
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      m_session(ComPort1,
-                [](std::u16string_view message) {
-                    showPlainMessage(QString::fromUtf16(message.data(), message.size()));
-                }),
-      ui(std::make_unique<Ui::TForm1>()) {
+    : QWidget(parent), m_session(ComPort1, sayRefusal), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
 

@@ -39,7 +39,7 @@ double processCpuSeconds() {
 
 long long heapInUseBytes() {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 double sumCpu(const std::vector<int>& threads) {
@@ -156,9 +156,7 @@ ReceiveRun PathBench::run(ReceivePath path, const std::function<void()>& start,
         const qint64 now = clock.nsecsElapsed();
         run.longestTickGapMs = std::max(run.longestTickGapMs, (now - lastTickNs) / 1e6);
         lastTickNs = now;
-        if (finished())
-            loop.quit();
-        else if (now > std::chrono::nanoseconds(timeout).count())
+        if (finished() || now > std::chrono::nanoseconds(timeout).count())
             loop.quit();
     });
 

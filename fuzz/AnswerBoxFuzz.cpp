@@ -47,7 +47,8 @@ AnswerBox* theAnswers = nullptr;
 } // namespace
 
 // Fontconfig keeps a few blocks of its own for good once it has loaded the fonts;
-// they are not ours and not per input.
+// they are not ours and not per input. The name is the one LeakSanitizer looks up.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }

@@ -5,6 +5,9 @@
 
 struct SystemQuit::Requests {};
 
+// By value as the header declares it: the POSIX implementation keeps the function; here
+// it goes unused.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 SystemQuit::SystemQuit(std::function<void()>) {}
 
 SystemQuit::~SystemQuit() = default;

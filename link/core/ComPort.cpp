@@ -152,7 +152,7 @@ std::optional<EComPort> TComPort::releaseDevice() {
 TComPort::Poster TComPort::eventPoster() {
     if (m_poster)
         return m_poster;
-    return [this](Task task) {
+    return [this](const Task& task) {
         const std::lock_guard guard(m_inlineEvents);
         try {
             task();

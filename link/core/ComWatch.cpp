@@ -65,8 +65,8 @@ void ComWatch::stop() {
         m_thread.join();
 }
 
-void ComWatch::run(std::shared_ptr<Handover> handover, SerialDevice* device, Poster poster,
-                   EventHandler handler) {
+void ComWatch::run(std::shared_ptr<Handover> handover, SerialDevice* device, const Poster& poster,
+                   const EventHandler& handler) {
     std::size_t unreadLeft = 0;
     while (!handover->isClosing()) {
         std::optional<std::chrono::milliseconds> timeout;

@@ -38,8 +38,9 @@ public:
 
 private:
     struct Handover;
-    static void run(std::shared_ptr<Handover> handover, SerialDevice* device, Poster poster,
-                    EventHandler handler);
+    // The thread's own copies of the poster and the handler live until it returns.
+    static void run(std::shared_ptr<Handover> handover, SerialDevice* device, const Poster& poster,
+                    const EventHandler& handler);
 
     SerialDevice& m_device;
     std::shared_ptr<Handover> m_handover;

@@ -90,6 +90,7 @@ std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring
     }
     // In the list's own order.
     std::vector<std::string> order;
+    order.reserve(ports.size());
     for (const PortDescription& port : ports)
         order.push_back(port.port);
     sortPortNames(order);

@@ -46,7 +46,7 @@ struct VirtualModule::Impl {
     int hostRate() const { return m_terminal.hostRate(); }
     void send(std::string_view bytes);
     void readLoop();
-    void finishCommand(std::string command, bool understood);
+    void finishCommand(const std::string& command, bool understood);
     void streamLoop(const std::string& pattern, std::size_t totalBytes, const Wakeup& stop);
     void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
                     const Wakeup& cancel);
@@ -172,11 +172,11 @@ void VirtualModule::Impl::readLoop() {
         if (fds[2].revents != 0)
             takeWaiting();
         if (auto command = framing.finished(Clock::now()))
-            finishCommand(std::move(command->bytes), command->understood);
+            finishCommand(command->bytes, command->understood);
     }
 }
 
-void VirtualModule::Impl::finishCommand(std::string command, bool understood) {
+void VirtualModule::Impl::finishCommand(const std::string& command, bool understood) {
     {
         std::lock_guard lock(m_mutex);
         m_commands.push_back(command);

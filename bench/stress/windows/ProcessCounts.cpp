@@ -33,6 +33,8 @@ int openHandles() {
     int count = 0;
     for (std::uintptr_t value = 4; value <= kHighestHandle; value += 4) {
         DWORD flags = 0;
+        // A handle made from its number on purpose: the probe asks for each one.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
             ++count;
     }
