@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(moduleRates()->currentText(), text);
     }
     Outcome clickButton(const char* buttonName, const std::string& expectedBytes) {
-        const Outcome outcome = press(buttonName, expectedBytes);
+        Outcome outcome = press(buttonName, expectedBytes);
         EXPECT_TRUE(button(form, buttonName)->hasFocus()) << "the click did not take the focus";
         return outcome;
     }

@@ -86,6 +86,7 @@ std::vector<std::string> expectedTabSequence() {
     std::sort(focusable.begin(), focusable.end(),
               [&](const Component* a, const Component* b) { return key(*a) < key(*b); });
     std::vector<std::string> names;
+    names.reserve(focusable.size());
     for (const Component* c : focusable)
         names.emplace_back(c->name);
     return names;

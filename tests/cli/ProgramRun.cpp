@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <poll.h>
 #include <spawn.h>
@@ -86,6 +88,10 @@ int ProgramRun::exitStatus(std::chrono::milliseconds limit) {
         collect(10);
     }
     m_pid = -1;
+    if (ended < 0) { // no status to report, which must not read as a clean exit
+        ADD_FAILURE() << "waitpid for quenlo-btctl failed: " << std::strerror(errno);
+        return -1;
+    }
     // What is left in the pipes, now that nothing more is written.
     for (std::size_t before = ~std::size_t{0}; before != m_out.size() + m_errors.size();) {
         before = m_out.size() + m_errors.size();

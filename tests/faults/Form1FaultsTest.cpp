@@ -87,7 +87,7 @@ TEST_F(Form1Faults, UnplugWhileConnectingShowsTheProbesErrorThenTheReadErrorAndE
 TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInReconnects) {
     connectTo(form, *module);
     module->startStream(std::string(kStreamPattern));
-    ASSERT_TRUE(waitUntilShown(16 * 1024));
+    ASSERT_TRUE(waitUntilShown(qsizetype{16} * 1024));
     module->hangUp();
     ASSERT_TRUE(waitUntil([&] { return !dialogs.requests().empty(); }));
     const QString shown = shownText();
@@ -206,7 +206,7 @@ TEST_F(Form1Faults, APortHeldByAnotherProcessIsRefusedOnceAndTheNextTryAfterItLe
 TEST_F(Form1Faults, ClosingTheWindowDuringAStreamReleasesThePortAndAppendsNothingAfter) {
     connectTo(form, *module);
     module->startStream(std::string(kStreamPattern));
-    ASSERT_TRUE(waitUntilShown(16 * 1024));
+    ASSERT_TRUE(waitUntilShown(qsizetype{16} * 1024));
     {
         const Watchdog watchdog("closing the window during a stream", 60s);
         form.close();

@@ -175,7 +175,7 @@ TEST_F(PortFaults, UnplugDuringAStreamClosesThePortAndPluggingBackInReconnects) 
     probeOnOpen();
     port.open();
     first.startStream(std::string(kStreamPattern));
-    ASSERT_TRUE(runUntilReceived(64 * 1024));
+    ASSERT_TRUE(runUntilReceived(std::size_t{64} * 1024));
     first.hangUp();
     expectClosedByTheReceivePath(first.devicePath());
     const std::u16string shown = receivedText();

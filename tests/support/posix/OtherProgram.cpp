@@ -49,6 +49,7 @@ OtherProgram::OtherProgram(const ProgramStart& start) {
     std::vector<std::string> words{start.program};
     words.insert(words.end(), start.arguments.begin(), start.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -63,6 +64,7 @@ OtherProgram::OtherProgram(const ProgramStart& start) {
             settings.emplace_back(setting);
     }
     std::vector<char*> envp;
+    envp.reserve(settings.size() + 1);
     for (std::string& setting : settings)
         envp.push_back(setting.data());
     envp.push_back(nullptr);
