@@ -26,7 +26,7 @@ public:
     // A tty whose device is driven by `driver` (a link like the kernel's); an empty
     // driver: no device at all.
     fs::path tty(const std::string& name, const std::string& driver) {
-        const fs::path folder = m_root / "sys/class/tty" / name;
+        fs::path folder = m_root / "sys/class/tty" / name;
         fs::create_directories(folder);
         if (!driver.empty()) {
             fs::create_directories(folder / "device");
