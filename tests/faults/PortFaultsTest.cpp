@@ -106,10 +106,7 @@ TEST_F(PortFaults, UnplugDuringAWriteEndsItWithTheSystemErrorNotItsTimeOut) {
     VirtualModule& module = plugIn(options);
     port.setPort(module.devicePath());
     // A write that missed the unplug would wait for this and fail with error 110.
-    TComSettings settings;
-    settings.writeTotalConstant = 20s;
-    settings.writeTotalMultiplier = 0ms;
-    port.setSettings(settings);
+    limitEachWriteTo(20s);
     port.open();
 
     // The module can't read, so the line fills up long before the write is done.

@@ -156,10 +156,7 @@ TYPED_TEST_P(LinkScenarios, FarEndNotReadingEndsTheWriteWithATimeOut) {
     const auto line = TypeParam::silentLine();
     TComPort& port = this->port;
     port.setPort(TypeParam::portName(*line));
-    TComSettings settings;
-    settings.writeTotalConstant = 200ms;
-    settings.writeTotalMultiplier = 0ms;
-    port.setSettings(settings);
+    this->limitEachWriteTo(200ms);
     port.open();
     const std::u16string flood(1 << 20, u'x');
     EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),

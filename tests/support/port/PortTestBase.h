@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ protected:
         for (const std::u16string& chunk : chunks)
             text += chunk;
         return text;
+    }
+
+    // Every write ends within `total`, however long its text.
+    void limitEachWriteTo(std::chrono::milliseconds total) {
+        TComSettings settings;
+        settings.writeTotalConstant = total;
+        settings.writeTotalMultiplier = std::chrono::milliseconds(0);
+        port.setSettings(settings);
     }
 
     bool runUntilReceived(std::size_t size) {
