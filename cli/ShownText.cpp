@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShownText.h"
 
+#include "LineText.h"
 #include "TerminalText.h"
 
 #include <cstdio>
@@ -16,18 +17,7 @@ std::string hexEscape(const char* format, unsigned value) {
 } // namespace
 
 std::string quotedLineText(std::u16string_view text) {
-    std::string shown = "\"";
-    for (const char16_t unit : text) {
-        if (unit == u'"' || unit == u'\\') {
-            shown += '\\';
-            shown += static_cast<char>(unit);
-        } else if (unit >= 0x20 && unit < 0x7F) {
-            shown += static_cast<char>(unit);
-        } else {
-            shown += hexEscape("\\x%02X", unit & 0xFFu);
-        }
-    }
-    return shown + "\"";
+    return quotedLineBytes(textToLineBytes(text));
 }
 
 std::string jsonString(std::string_view utf8) {

@@ -6,9 +6,8 @@
 
 // How line text (one character per byte, U+0000..U+00FF) is printed.
 
-// In double quotes; printable ASCII as it is, '"' and '\' escaped, every other
-// byte as \xNN, so a reply's exact bytes are visible and never reach the terminal
-// as control characters.
+// Its bytes on the line, shown by quotedLineBytes (LineText.h): in double quotes,
+// printable ASCII as it is, '"' and '\' escaped, every other byte as \xNN.
 std::string quotedLineText(std::u16string_view text);
 
 // A JSON string (quotes included) of any text, as UTF-8; control characters as \u00NN.

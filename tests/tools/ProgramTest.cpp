@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostSide.h"
-#include "ModuleLog.h"
 #include "ProgramOptions.h"
 #include "ProjectInfo.h"
 
@@ -59,13 +58,6 @@ TEST(ProgramOptionsTest, RefusesBadCommandLines) {
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse(arguments), UsageError) << arguments[0];
     }
-}
-
-TEST(ModuleLogTest, ShowsExactlyWhichBytesArrived) {
-    EXPECT_EQ(shownBytes("AT+NAMEx y"), "\"AT+NAMEx y\"");
-    EXPECT_EQ(shownBytes(std::string("\r\n\0\x7F\xE4", 5)), "\"\\x0D\\x0A\\x00\\x7F\\xE4\"");
-    EXPECT_EQ(shownBytes("a\\x41\"b"), "\"a\\\\x41\\\"b\"");
-    EXPECT_EQ(shownBytes(""), "\"\"");
 }
 
 // quenlo-vmodule as a child process, its stdout read line by line.

@@ -21,3 +21,10 @@ TEST(LineText, CharactersMapToTheirLowEightBits) {
     EXPECT_EQ(textToLineBytes(u"A\u20AC\u0141"), std::string("A\xAC\x41"));
     EXPECT_EQ(textToLineBytes(u""), "");
 }
+
+TEST(LineText, QuotedBytesShowExactlyWhichBytesArrived) {
+    EXPECT_EQ(quotedLineBytes("AT+NAMEx y"), "\"AT+NAMEx y\"");
+    EXPECT_EQ(quotedLineBytes(std::string("\r\n\0\x7F\xE4", 5)), "\"\\x0D\\x0A\\x00\\x7F\\xE4\"");
+    EXPECT_EQ(quotedLineBytes("a\\x41\"b"), "\"a\\\\x41\\\"b\"");
+    EXPECT_EQ(quotedLineBytes(""), "\"\"");
+}
