@@ -10,44 +10,19 @@
 //
 // Run: build/<dir>/bench/soak_bench [MEGABYTES]   (64 when not given)
 
+#include "DocumentStream.h"
 #include "PathComparison.h"
+#include "ProcessCounts.h"
+#include "StreamPattern.h"
 
 #include <QPlainTextEdit>
-#include <QTextBlock>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// No CR or LF: every byte becomes exactly one character of the box.
-const std::string kPattern = "0123456789abcdefghijklmnopqrstuvwxyz";
-
-// The peak resident memory of this process so far, in kB.
-long peakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-// True when the box holds the stream from its start, in order and unaltered.
-bool holdsTheStream(const QTextDocument& document) {
-    std::size_t at = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        for (const QChar c : text) {
-            if (c.unicode() != static_cast<unsigned char>(kPattern[at++ % kPattern.size()]))
-                return false;
-        }
-    }
-    return true;
-}
 
 ReceiveRun soak(PathBench& bench, ReceivePath path, VirtualModule& module, QPlainTextEdit& memo,
                 std::size_t total) {
@@ -56,13 +31,14 @@ ReceiveRun soak(PathBench& bench, ReceivePath path, VirtualModule& module, QPlai
                shownCharacters(*memo.document()) >= static_cast<long long>(total);
     };
     const ReceiveRun run = bench.run(
-        path, [&] { module.startStream(kPattern, total); }, allShown, 900s);
+        path, [&] { module.startStream(std::string(kStreamPattern), total); }, allShown, 900s);
     module.stopStream();
     std::printf(
         "%-22s bytes sent %zu, characters shown %lld in %d lines: %s, %s%s\n", pathName(path),
         module.streamedBytes(), run.characters, run.lines,
         run.characters == static_cast<long long>(module.streamedBytes()) ? "MATCH" : "MISMATCH",
-        holdsTheStream(*memo.document()) ? "the stream in order and unaltered" : "CORRUPTED",
+        holdsStreamFrom(*memo.document(), 0, kStreamPattern) ? "the stream in order and unaltered"
+                                                             : "CORRUPTED",
         run.complete ? "" : "  [gave up waiting]");
     return run;
 }
@@ -84,7 +60,7 @@ int main(int argc, char** argv) {
             soak(bench, ReceivePath::FrameBatched, session.module(), session.memo(), total);
         printComparison("side by side", before, after);
         std::printf("\npeak resident memory of the whole run (both paths): VmHWM %.1f MB\n",
-                    peakResidentKb() / 1024.0);
+                    peakResidentMb());
         session.form().close();
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());
