@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quenlo-btctl as a person or a script runs it, against the virtual module.
+#include "ExclusiveMode.h"
 #include "ProgramRun.h"
 #include "ProjectInfo.h"
 #include "VirtualModule.h"
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -151,17 +150,6 @@ TEST(BtctlProgram, ANameTypedInUtf8ReachesTheModuleOneByteACharacter) {
         << run.out();
 }
 
-// Whether the tty still refuses a second open (TIOCEXCL), which outlives the process.
-bool inExclusiveMode(const std::string& device) {
-    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return true;
-    int exclusive = 0;
-    const bool known = ioctl(fd, TIOCGEXCL, &exclusive) == 0;
-    close(fd);
-    return !known || exclusive != 0;
-}
-
 TEST(BtctlProgram, CtrlCDuringSetClosesThePortBeforeItExits) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     ProgramRun run({"set", module.devicePath(), "--name", "Bench01", "--timeout", "60000"});
@@ -171,7 +159,8 @@ TEST(BtctlProgram, CtrlCDuringSetClosesThePortBeforeItExits) {
     EXPECT_EQ(run.exitStatus(), 130);
     EXPECT_EQ(run.errors(), "quenlo-btctl: interrupted\n");
     EXPECT_TRUE(module.waitForHostOpen(false, 5s));
-    EXPECT_FALSE(inExclusiveMode(module.devicePath()));
+    // The tty's exclusive mode outlives the process unless the port was closed.
+    EXPECT_FALSE(exclusiveModeSet(module.devicePath()));
     EXPECT_EQ(module.received(), "AT"); // the name never went out
 }
 

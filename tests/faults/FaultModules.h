@@ -18,11 +18,6 @@
 // line; registered under a fresh port name when `registered`.
 VirtualModule::Options quietModule(bool registered = false);
 
-// Whether the tty at `device` is in exclusive mode, found out as an open of it finds
-// out: refused with EBUSY (anyone but root), or else TIOCGEXCL. Opens and closes it;
-// throws std::system_error when it can't be opened for any other reason.
-bool exclusiveModeSet(const std::string& device);
-
 // Keeps a module from reading once the host has opened the port, so that what the
 // host writes piles up on the line, until release(). Give onEvent() to the
 // module's options; the module waits at most `limit` (a guard against hangs).

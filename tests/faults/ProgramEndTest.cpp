@@ -5,6 +5,7 @@
 // next open, by a user who is not root too, works. The program is
 // fault_window_program (runProgram(), connected before its loop) as a process of its
 // own, with the module on a real pseudo-terminal.
+#include "ExclusiveMode.h"
 #include "FaultModules.h"
 #include "OtherProgram.h"
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProcessState.h"
 
-#include "PtyPair.h"
-
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -15,6 +13,17 @@ int openDescriptorCount() {
     for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
          it.increment(error))
         ++count;
+    return count;
+}
+
+int openDescriptorsOn(const std::string& path) {
+    int count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code readError;
+        if (fs::read_symlink(entry.path(), readError) == path)
+            ++count;
+    }
     return count;
 }
 

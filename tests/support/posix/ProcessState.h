@@ -11,6 +11,9 @@
 
 int openDescriptorCount();
 
+// How many descriptors of this process are open on `path`.
+int openDescriptorsOn(const std::string& path);
+
 // How many descriptors are open on the device at `path`, counting those whose
 // device has gone meanwhile: an unplugged pseudo-terminal reads as "<path> (deleted)".
 int descriptorsOnDevice(const std::string& path);

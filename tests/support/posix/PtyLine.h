@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ProcessState.h"
 #include "PtyPair.h"
 #include "VirtualModule.h"
 

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -13,27 +12,21 @@
 
 PtyPair::PtyPair() {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+    if (m_master < 0)
         throwErrno("posix_openpt");
     char name[128];
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
-        throwErrno("ptsname_r");
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+        ::ptsname_r(m_master, name, sizeof name) != 0) {
+        // No destructor runs for an object whose constructor throws.
+        const int error = errno;
+        ::close(m_master);
+        errno = error;
+        throwErrno("setting up the pseudo-terminal");
+    }
     m_slavePath = name;
 }
 
 PtyPair::~PtyPair() {
     if (m_master >= 0)
         ::close(m_master);
-}
-
-int openDescriptorsOn(const std::string& path) {
-    namespace fs = std::filesystem;
-    int count = 0;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
-        std::error_code readError;
-        if (fs::read_symlink(entry.path(), readError) == path)
-            ++count;
-    }
-    return count;
 }

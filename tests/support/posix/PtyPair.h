@@ -19,6 +19,3 @@ private:
     int m_master = -1;
     std::string m_slavePath;
 };
-
-// How many descriptors of this process are open on `path`.
-int openDescriptorsOn(const std::string& path);
