@@ -71,6 +71,22 @@ DWORD finishOverlapped(HANDLE handle, Overlapped& op, DWORD waitMs, DWORD& trans
     return GetLastError();
 }
 
+// The end of a ReadFile or WriteFile on `op` whose return value is `started`, called
+// right after it: at once when the call completed there, else after up to `waitMs`
+// (cancelled then). `transferred` is what it moved, also when it failed.
+DWORD settleOverlapped(HANDLE handle, Overlapped& op, BOOL started, DWORD waitMs,
+                       DWORD& transferred) {
+    transferred = 0;
+    if (started) {
+        GetOverlappedResult(handle, op.current(), &transferred, FALSE);
+        return ERROR_SUCCESS;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING)
+        return error;
+    return finishOverlapped(handle, op, waitMs, transferred);
+}
+
 class WindowsSerialDevice final : public SerialDevice {
 public:
     ~WindowsSerialDevice() override { close(); }
@@ -155,16 +171,11 @@ public:
         while (written < bytes.size()) {
             const DWORD asked =
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, INT_MAX));
+            const DWORD waitMs = millisecondsUntil<DWORD>(deadline, INFINITE - 1);
             DWORD done = 0;
-            DWORD error = ERROR_SUCCESS;
-            if (!WriteFile(m_handle, bytes.data() + written, asked, nullptr, m_write.get())) {
-                error = GetLastError();
-                if (error == ERROR_IO_PENDING)
-                    error = finishOverlapped(
-                        m_handle, m_write, millisecondsUntil<DWORD>(deadline, INFINITE - 1), done);
-            } else {
-                GetOverlappedResult(m_handle, m_write.current(), &done, FALSE);
-            }
+            const BOOL started =
+                WriteFile(m_handle, bytes.data() + written, asked, nullptr, m_write.get());
+            const DWORD error = settleOverlapped(m_handle, m_write, started, waitMs, done);
             written += done;
             if (error == ERROR_OPERATION_ABORTED)
                 return DeviceStatus::failure(ERROR_TIMEOUT); // cancelled at the deadline
@@ -209,14 +220,8 @@ public:
         if (asked == 0)
             return DeviceStatus::success();
         DWORD done = 0;
-        DWORD error = ERROR_SUCCESS;
-        if (!ReadFile(m_handle, buffer + got, asked, nullptr, m_read.get())) {
-            error = GetLastError();
-            if (error == ERROR_IO_PENDING)
-                error = finishOverlapped(m_handle, m_read, queuedReadWaitMs, done);
-        } else {
-            GetOverlappedResult(m_handle, m_read.current(), &done, FALSE);
-        }
+        const BOOL started = ReadFile(m_handle, buffer + got, asked, nullptr, m_read.get());
+        const DWORD error = settleOverlapped(m_handle, m_read, started, queuedReadWaitMs, done);
         got += done;
         if (error != ERROR_SUCCESS && error != ERROR_OPERATION_ABORTED)
             return DeviceStatus::failure(static_cast<int>(error));
