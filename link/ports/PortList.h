@@ -14,3 +14,5 @@ std::vector<std::string> listSerialPorts();
 // ("COM10" before "COM2", "rfcomm0" before "ttyS0"); names equal but for case then
 // by byte, so the order is always the same.
 void sortPortNames(std::vector<std::string>& names);
+// The comparison sortPortNames sorts by: whether `a` comes before `b`.
+bool portNameBefore(const std::string& a, const std::string& b);

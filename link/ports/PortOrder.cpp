@@ -9,7 +9,9 @@ unsigned char lowerAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-bool lessIgnoringCase(const std::string& a, const std::string& b) {
+} // namespace
+
+bool portNameBefore(const std::string& a, const std::string& b) {
     const auto lowerLess = [](unsigned char x, unsigned char y) {
         return lowerAscii(x) < lowerAscii(y);
     };
@@ -20,8 +22,6 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-} // namespace
-
 void sortPortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    std::sort(names.begin(), names.end(), portNameBefore);
 }

@@ -4,6 +4,7 @@
 #include "WideText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -62,21 +63,6 @@ template <typename Visit> void forEachPort(HKEY key, Visit visit) {
 
 } // namespace
 
-std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey) {
-    std::vector<std::string> ports;
-    try {
-        const OpenKey key(root, subKey);
-        if (key.get())
-            forEachPort(key.get(), [&](const std::wstring&, const std::wstring& port) {
-                ports.push_back(fromWide(port));
-            });
-    } catch (const std::exception&) {
-        // Allocation failures: the ports found so far stand.
-    }
-    sortPortNames(ports);
-    return ports;
-}
-
 std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring& subKey) {
     std::vector<PortDescription> ports;
     try {
@@ -88,18 +74,24 @@ std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring
     } catch (const std::exception&) {
         // Allocation failures: the ports found so far stand.
     }
-    // In the list's own order.
-    std::vector<std::string> order;
-    order.reserve(ports.size());
-    for (const PortDescription& port : ports)
-        order.push_back(port.port);
-    sortPortNames(order);
-    const auto place = [&](const PortDescription& port) {
-        return std::find(order.begin(), order.end(), port.port) - order.begin();
-    };
+    // In the list's own order; ports of the same name in the registry's.
     std::stable_sort(ports.begin(), ports.end(),
-                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+                     [](const auto& a, const auto& b) { return portNameBefore(a.port, b.port); });
     return ports;
+}
+
+std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey) {
+    std::vector<std::string> names;
+    try {
+        std::vector<PortDescription> ports = describeRegistryPorts(root, subKey);
+        names.reserve(ports.size());
+        for (PortDescription& port : ports)
+            names.push_back(std::move(port.port));
+    } catch (const std::exception&) {
+        // Allocation failures: no list rather than a part of one.
+        names.clear();
+    }
+    return names;
 }
 
 std::vector<std::string> listSerialPorts() {
