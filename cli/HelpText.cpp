@@ -17,7 +17,8 @@ const char* helpText() {
            "                      for, in this order: name, PIN, module rate; waits for\n"
            "                      each reply and stops at the first failure\n"
            "  find-rate PORT      sends \"AT\" at each module rate, 1200 to 115200, and\n"
-           "                      prints the first rate the module answers \"OK\" at\n"
+           "                      prints the first rate the module answers \"OK\" at;\n"
+           "                      a rate the port can't run is skipped and said\n"
            "\n"
            "Options:\n"
            "      --baud=RATE         line rate of the computer's side (default 9600)\n"
@@ -42,7 +43,7 @@ const char* helpText() {
            "  0    success\n"
            "  1    the module did not answer, or not with \"OK\" (find-rate: at no rate)\n"
            "  2    bad command line\n"
-           "  3    the port failed: could not be opened, written or read\n"
+           "  3    the port failed: could not be opened, set to the rate, written or read\n"
            "  4    refused input (a name or PIN the module can't be given); nothing sent\n"
            "  130  interrupted (Ctrl+C); the port was closed\n";
 }

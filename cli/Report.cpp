@@ -22,6 +22,12 @@ void Report::step(const Step& step) {
     m_out << std::endl;
 }
 
+void Report::skippedRate(int rate, const std::string& error) {
+    m_skippedRates.emplace_back(rate, error);
+    m_errors << "quenlo-btctl: skipped " << rate << " baud, the port can't run it: " << error
+             << std::endl;
+}
+
 void Report::moduleRate(std::optional<int> rate) {
     m_findsRate = true;
     m_moduleRate = rate;
@@ -51,6 +57,14 @@ ExitStatus Report::finish(ExitStatus status) {
               << ",\"reply\":" << (step.reply ? jsonString(*step.reply) : "null") << "}";
     }
     m_out << "]";
+    if (!m_skippedRates.empty()) {
+        m_out << ",\"skippedRates\":[";
+        for (std::size_t i = 0; i < m_skippedRates.size(); ++i)
+            m_out << (i ? "," : "") << "{\"baud\":" << m_skippedRates[i].first
+                  << ",\"error\":" << jsonString(std::string_view(m_skippedRates[i].second))
+                  << "}";
+        m_out << "]";
+    }
     if (m_findsRate)
         m_out << ",\"moduleRate\":" << (m_moduleRate ? std::to_string(*m_moduleRate) : "null");
     if (m_error)

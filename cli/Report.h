@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a command did with a module, printed as it happens (plain) or as one JSON
@@ -23,6 +24,8 @@ public:
     // Without a line rate (find-rate) every step names its own.
     void setPort(const std::string& port, std::optional<int> lineRate);
     void step(const Step& step);
+    // A rate find-rate could not set the port to, with the port's error.
+    void skippedRate(int rate, const std::string& error);
     // find-rate's finding; nothing when no rate answered.
     void moduleRate(std::optional<int> rate);
     // Says `message` on standard error; with JSON also in the document.
@@ -39,6 +42,7 @@ private:
     std::vector<Step> m_steps;
     bool m_findsRate = false;
     std::optional<int> m_moduleRate;
+    std::vector<std::pair<int, std::string>> m_skippedRates;
     std::optional<std::string> m_error;
     int m_errorCode = 0;
 };

@@ -5,6 +5,7 @@
 #include "ModuleCommands.h"
 #include "ModuleConversation.h"
 #include "ModuleRates.h"
+#include "OperationTexts.h"
 #include "PortDetails.h"
 #include "Report.h"
 #include "ShownText.h"
@@ -62,15 +63,23 @@ public:
         return awaitAnswer(text, m_invocation.lineRate);
     }
 
-    // find-rate: the probe at each module rate, the line's rate following.
+    // find-rate: the probe at each module rate, the line's rate following. A rate the
+    // port can't run is skipped and said, not taken for a silent module.
     ExitStatus findRate() {
-        m_module.open(m_invocation.port, lineSettings(ModuleRates::kRates[0]));
-        for (std::size_t i = 0; i < ModuleRates::kRates.size(); ++i) {
-            const int rate = ModuleRates::kRates[i];
-            if (i > 0) {
-                m_module.port().setBaudRate(lineSettings(rate).baudRate);
-                m_module.discardReceived();
-                m_module.session().probe();
+        for (const int rate : ModuleRates::kRates) {
+            try {
+                if (!m_module.port().connected()) {
+                    m_module.open(m_invocation.port, lineSettings(rate));
+                } else {
+                    m_module.port().setBaudRate(lineSettings(rate).baudRate);
+                    m_module.discardReceived();
+                    m_module.session().probe();
+                }
+            } catch (const EComPort& error) {
+                if (error.operation() != OperationText::lineSettingsFailed)
+                    throw;
+                m_report.skippedRate(rate, error.what());
+                continue;
             }
             const ExitStatus status = awaitAnswer(ModuleCommands::probe(), rate);
             if (status == ExitStatus::Success) {

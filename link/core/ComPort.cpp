@@ -3,22 +3,16 @@
 
 #include "ComWatch.h"
 #include "LineText.h"
+#include "OperationTexts.h"
 #include "SerialDevice.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-namespace {
-constexpr const char* openFailed = "Unable to open com port";
-constexpr const char* queuesFailed = "SetupComm function failed";
-constexpr const char* lineSettingsFailed = "SetCommState function failed";
-constexpr const char* timeoutsFailed = "SetCommTimeouts failed";
-constexpr const char* writeFailed = "WriteFile function failed";
-constexpr const char* readFailed = "ReadFile function failed";
-constexpr const char* queryFailed = "ClearCommError function failed";
-constexpr const char* purgeFailed = "PurgeComm function failed";
+using namespace OperationText;
 
+namespace {
 void throwIfFailed(const DeviceStatus& status, const char* operation) {
     if (!status.ok)
         throw EComPort(operation, status.osError);

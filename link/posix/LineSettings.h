@@ -10,3 +10,9 @@
 // on, at exactly `baudRate` in both directions. Everything else of `current` (the
 // control characters, the time-outs) is kept.
 termios2 rawLineSettings(const termios2& current, unsigned baudRate);
+
+// Whether a driver that read back `line` after being asked for `baudRate` runs that
+// rate. Many drivers (the 8250 among them) answer a rate their clock can't make by
+// keeping the one they had and saying so in the settings they hand back; a rate
+// within 3% of the asked one is the driver's nearest and still frames bytes.
+bool runsBaudRate(const termios2& line, unsigned baudRate);

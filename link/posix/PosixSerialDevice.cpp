@@ -71,6 +71,15 @@ public:
         const termios2 line = rawLineSettings(current, static_cast<unsigned>(baudRate));
         if (::ioctl(m_fd, TCSETS2, &line) != 0)
             return lastError();
+        // A driver takes a rate it can't run without an error and keeps its old one:
+        // only the settings it hands back tell. The line then goes back to what it was.
+        termios2 taken{};
+        if (::ioctl(m_fd, TCGETS2, &taken) != 0)
+            return lastError();
+        if (!runsBaudRate(taken, static_cast<unsigned>(baudRate))) {
+            ::ioctl(m_fd, TCSETS2, &current);
+            return DeviceStatus::failure(EINVAL);
+        }
         return holdModemLinesOff();
     }
 

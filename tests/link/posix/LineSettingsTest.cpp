@@ -90,3 +90,27 @@ TEST(LineSettings, CustomEntryRunsAtTheCustomRate) {
     ASSERT_EQ(::ioctl(pty.master(), TCGETS2, &line), 0);
     EXPECT_EQ(line.c_ospeed, 31250u);
 }
+
+TEST(LineSettings, ARateTheDriverHandsBackOtherwiseIsNotRun) {
+    // What a driver may hand back after being asked for a rate: the rate itself, its
+    // nearest (a USB adapter's divisor), or the rate it kept because its clock can't
+    // make the asked one (a 16550 asked for 256000 keeps 9600).
+    struct Case {
+        unsigned asked, outSpeed, inSpeed;
+        bool runs;
+    };
+    const Case cases[] = {
+        {9600, 9600, 9600, true},       {256000, 9600, 9600, false},
+        {128000, 9600, 9600, false},    {56000, 57600, 57600, true}, // +2.86%
+        {14400, 14400, 14832, true},    {115200, 111800, 111800, true},
+        {115200, 111500, 115200, false}, {300, 310, 300, false},     // +3.3%
+        {1200, 1200, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked << " -> " << c.outSpeed << "/" << c.inSpeed);
+        termios2 line{};
+        line.c_ospeed = c.outSpeed;
+        line.c_ispeed = c.inSpeed;
+        EXPECT_EQ(runsBaudRate(line, c.asked), c.runs);
+    }
+}
