@@ -12,7 +12,8 @@
 //   module(bool answerCommands)  a module of its own, as std::unique_ptr<Module>
 //   portName(const Module&)      the name the port opens it by
 //   SilentLine, silentLine(), portName(const SilentLine&)
-//                                a bare line whose far end never reads
+//                                a bare line whose far end never reads (a Line
+//                                without one skips the write time-out)
 //   kWriteTimedOut               the system's error number for a write's time-out
 //   kCloseCycles                 how many connect/close cycles its closing test runs
 #include "LineText.h"
@@ -153,17 +154,21 @@ TYPED_TEST_P(LinkScenarios, DisconnectWhileTheModuleStreamsNeverHangsAndDelivers
 
 TYPED_TEST_P(LinkScenarios, FarEndNotReadingEndsTheWriteWithATimeOut) {
     using namespace std::chrono_literals;
-    const auto line = TypeParam::silentLine();
-    TComPort& port = this->port;
-    port.setPort(TypeParam::portName(*line));
-    this->limitEachWriteTo(200ms);
-    port.open();
-    const std::u16string flood(1 << 20, u'x');
-    EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),
-              "WriteFile function failed (Error: " + std::to_string(TypeParam::kWriteTimedOut) +
-                  ")");
-    EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
-    port.close();
+    if constexpr (!requires { TypeParam::silentLine(); }) {
+        GTEST_SKIP() << "this line's far end can't stop reading";
+    } else {
+        const auto line = TypeParam::silentLine();
+        TComPort& port = this->port;
+        port.setPort(TypeParam::portName(*line));
+        this->limitEachWriteTo(200ms);
+        port.open();
+        const std::u16string flood(1 << 20, u'x');
+        EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),
+                  "WriteFile function failed (Error: " +
+                      std::to_string(TypeParam::kWriteTimedOut) + ")");
+        EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
+        port.close();
+    }
 }
 
 REGISTER_TYPED_TEST_SUITE_P(LinkScenarios, ProbeWrittenOnOpenArrivesExactlyAndTheAnswerIsReceived,

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RemoteChannel.h"
+
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// A virtual module on the Linux side of Wine, seen from a Windows test as a COM port
-// (module-remote plays it; QUENLO_MODULE_REMOTE names its loopback port). The calls
-// are those of the virtual module that the POSIX tests hold in-process. Failures of
-// the remote throw std::runtime_error.
+// A virtual module that another system plays: the Linux side of Wine, seen from a
+// Windows test as a COM port (module-remote), or the lab's host, seen from the guest
+// as one of its serial devices (lab-host). The calls are those of the virtual module
+// that the POSIX tests hold in-process. Failures of the remote throw
+// std::runtime_error.
 class RemoteModule {
 public:
     struct Options {
@@ -37,9 +41,10 @@ public:
     void stopStream();
     void hangUp();
 
-private:
+protected:
     std::string request(const std::string& line); // the reply after "ok"; throws on "error"
 
+private:
     std::string m_name;
-    unsigned long long m_socket;
+    std::shared_ptr<RemoteChannel> m_channel;
 };

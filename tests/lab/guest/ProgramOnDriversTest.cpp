@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quenlo-btctl on the kernel's drivers: a rate the chip can't make is a port error,
+// and a USB adapter pulled out while a reply is awaited or while the module streams
+// ends the program with the read's error at once, after which the replugged adapter
+// works without anything else done.
+#include "LabLine.h"
+#include "ProgramRun.h"
+#include "StreamPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ProgramOnDrivers, ARateTheUartCantMakeIsAPortErrorNotASilentOtherRate) {
+    LabModule module(Uart::kName);
+    ProgramRun run({"probe", module.devicePath(), "--baud", "256000"});
+    EXPECT_EQ(run.exitStatus(), 3);
+    EXPECT_NE(run.errors().find("SetCommState function failed (Error: 22)"), std::string::npos)
+        << run.errors();
+    EXPECT_EQ(run.out().find("OK"), std::string::npos);
+    EXPECT_EQ(module.received(), "") << "nothing goes out on a line at the wrong rate";
+}
+
+TEST(ProgramOnDrivers, FindRateAnswersAtTheModulesRateOnTheUart) {
+    LabModule module(Uart::kName);
+    ProgramRun run({"find-rate", module.devicePath(), "--timeout", "500"});
+    EXPECT_EQ(run.exitStatus(seconds(60)), 0) << run.errors();
+    EXPECT_EQ(run.out(), "9600\n");
+}
+
+struct PullCase {
+    const char* name;
+    bool streaming;
+};
+
+class AdapterPulled : public testing::TestWithParam<PullCase> {};
+
+TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
+    LabModule::Options silent;
+    silent.answerCommands = false;
+    LabModule module(UsbAdapter::kName, silent);
+    if (GetParam().streaming)
+        module.startStream(std::string(kStreamPattern));
+    ProgramRun run({"probe", module.devicePath(), "--timeout", "30000"});
+    ASSERT_TRUE(module.waitForReceived("AT", 20s)) << "the probe went out";
+    const auto pulled = steady_clock::now();
+    module.hangUp();
+    EXPECT_EQ(run.exitStatus(seconds(20)), 3) << run.errors();
+    RecordProperty("exit_after_pull_ms",
+                   static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - pulled).count()));
+    EXPECT_EQ(occurrences(run.errors(), "ReadFile function failed (Error: 5)"), 1u) << run.errors();
+    module.stopStream();
+
+    const LabModule answering(UsbAdapter::kName); // a replug, to a module that answers
+    ProgramRun again({"probe", answering.devicePath()});
+    EXPECT_EQ(again.exitStatus(), 0) << again.errors();
+    EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lab, AdapterPulled,
+                         testing::Values(PullCase{"WhileAReplyIsAwaited", false},
+                                         PullCase{"WhileTheModuleStreams", true}),
+                         [](const testing::TestParamInfo<PullCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ProgramOnDrivers, TheSameAdapterPluggedBackInWorksWithoutARestartOfAnything) {
+    LabModule module(UsbAdapter::kName);
+    module.hangUp();
+    ProgramRun gone({"probe", module.devicePath()});
+    EXPECT_EQ(gone.exitStatus(), 3);
+    EXPECT_NE(gone.errors().find("Unable to open com port (Error: 2)"), std::string::npos)
+        << gone.errors();
+    module.plugBackIn();
+    ProgramRun back({"probe", module.devicePath()});
+    EXPECT_EQ(back.exitStatus(), 0) << back.errors();
+}
+
+} // namespace
