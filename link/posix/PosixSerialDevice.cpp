@@ -2,6 +2,7 @@
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
 #include "Deadline.h"
+#include "DriverRates.h"
 #include "ExclusiveModes.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
@@ -76,7 +77,8 @@ public:
         termios2 taken{};
         if (::ioctl(m_fd, TCGETS2, &taken) != 0)
             return lastError();
-        if (!runsBaudRate(taken, static_cast<unsigned>(baudRate))) {
+        if (!runsBaudRate(taken, static_cast<unsigned>(baudRate)) ||
+            !driverCanRun(m_fd, static_cast<unsigned>(baudRate))) {
             ::ioctl(m_fd, TCSETS2, &current);
             return DeviceStatus::failure(EINVAL);
         }

@@ -203,6 +203,10 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
                                      const Wakeup& stop) {
     std::size_t offset = 0;
     std::string chunk;
+    // At the line's rate: what went out since `paceStart` is due no earlier than ten
+    // bits a byte after it.
+    auto paceStart = Clock::now();
+    std::size_t pacedBytes = 0;
     while (!stop.isSignalled()) {
         const std::size_t sent = m_streamed.load();
         if (totalBytes != 0 && sent >= totalBytes) {
@@ -212,8 +216,23 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
             stop.sleepFor(kStreamIdleMs);
             continue;
         }
-        const std::size_t size =
+        std::size_t size =
             totalBytes == 0 ? kStreamChunk : std::min(kStreamChunk, totalBytes - sent);
+        if (m_options.streamAtLineRate) {
+            const int rate = std::max(hostRate(), 10);
+            const auto due = paceStart + std::chrono::microseconds(pacedBytes * 10'000'000ULL /
+                                                      static_cast<unsigned>(rate));
+            if (due > Clock::now() + milliseconds(kStreamIdleMs)) {
+                stop.sleepFor(kStreamIdleMs);
+                continue;
+            }
+            if (due < Clock::now() - milliseconds(100)) { // idle a while: start afresh
+                paceStart = Clock::now();
+                pacedBytes = 0;
+            }
+            // A fiftieth of a second's worth at a time.
+            size = std::min(size, std::max<std::size_t>(1, static_cast<unsigned>(rate) / 500));
+        }
         chunk.clear();
         for (std::size_t i = 0; i < size; ++i) {
             chunk.push_back(pattern[(offset + i) % pattern.size()]);
@@ -221,6 +240,7 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
         const std::size_t written = m_line.write(m_line.onLine(chunk), &stop, std::nullopt);
         offset = (offset + written) % pattern.size();
         m_streamed += written;
+        pacedBytes += written;
     }
 }
 

@@ -44,6 +44,11 @@ public:
         // Non-zero: replies go out in pieces of this many bytes, `replyPause` apart.
         std::size_t replyPieceSize = 0;
         std::chrono::milliseconds replyPause{50};
+        // The stream no faster than the host's line rate (ten bits a byte), as a real
+        // module's: for a far end that delivers at once whatever it is given (QEMU's
+        // USB adapter) instead of at the line's pace as a pseudo-terminal's reader
+        // takes it.
+        bool streamAtLineRate = false;
         std::function<void(const Event&)> onEvent; // keep it short; don't call back in
 
         // A module that answers nothing: only what the host sends is recorded.

@@ -50,10 +50,10 @@ struct DeviceNames {
 using LabLines = testing::Types<LabLine<Uart>, LabLine<UsbAdapter>>;
 TYPED_TEST_SUITE(DriverFacts, LabLines, DeviceNames);
 
-// The rates a plain 16550 (1.8432 MHz, so 115200 / divisor) can't make; ftdi_sio
-// makes every rate of the picker.
+// The rates a plain 16550 (1.8432 MHz, so 115200 / divisor) can't make, and those
+// below an FTDI chip's slowest (183 baud).
 std::set<int> refusedRatesOf(const std::string& device) {
-    return device == Uart::kName ? std::set<int>{128000, 256000} : std::set<int>{};
+    return device == Uart::kName ? std::set<int>{128000, 256000} : std::set<int>{110};
 }
 
 TYPED_TEST(DriverFacts, EveryPickerRateRunsOnTheChipAtOpenOrIsRefusedAndTheDeviceClosed) {

@@ -37,7 +37,7 @@ TEST(ProgramOnDrivers, FindRateAnswersAtTheModulesRateOnTheUart) {
     LabModule module(Uart::kName);
     ProgramRun run({"find-rate", module.devicePath(), "--timeout", "500"});
     EXPECT_EQ(run.exitStatus(seconds(60)), 0) << run.errors();
-    EXPECT_EQ(run.out(), "9600\n");
+    EXPECT_TRUE(run.out().ends_with("\"AT\" -> \"OK\" (at 9600 baud)\n9600\n")) << run.out();
 }
 
 struct PullCase {

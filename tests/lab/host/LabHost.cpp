@@ -52,7 +52,7 @@ public:
                          const std::string& device) { attach(name, device); },
                   [](const std::string&) {}) {
         for (const char* name : {kUart, kAdapter})
-            m_lines.handle(std::string("module ") + name);
+            handle(std::string("module ") + name);
     }
 
     // From here on QEMU runs: new far ends go to it instead of onto its command line.
@@ -63,6 +63,10 @@ public:
         std::string verb, name;
         in >> verb >> name;
         try {
+            // QEMU's emulated adapter hands the guest whatever it is given at once,
+            // faster than any line, so the modules keep to the line's rate themselves.
+            if (verb == "module")
+                return m_lines.handle(request + " atlinerate");
             if (verb == "hangup" && name == kAdapter) {
                 unplug();
                 return "ok";

@@ -118,13 +118,17 @@ TYPED_TEST_P(LinkScenarios, DisconnectWhileTheModuleStreamsNeverHangsAndDelivers
         ASSERT_TRUE(port.connected());
         const auto start = std::chrono::steady_clock::now();
         switch (cycle % 3) {
-        case 0:
+        case 0: {
             // Bytes are waiting, so the watch thread has an event in hand and waits
-            // for this (UI) thread, which closes without running it.
-            ASSERT_TRUE(ui.runUntil([&] { return port.inputCount() > 0; }));
-            std::this_thread::sleep_for(1ms);
+            // for this (UI) thread, which closes without running it. Not running the
+            // events meanwhile keeps the bytes waiting however slowly they come.
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (port.inputCount() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_GT(port.inputCount(), 0);
             port.close();
             break;
+        }
         case 1:
             ASSERT_TRUE(ui.runUntil([&] { return chunks.size() > chunksBefore; }));
             port.close();

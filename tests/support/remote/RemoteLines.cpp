@@ -91,6 +91,8 @@ void RemoteLines::make(const std::string& verb, const std::string& name, std::is
         while (in >> word) {
             if (word == "record") {
                 options.answerCommands = false;
+            } else if (word == "atlinerate") {
+                options.streamAtLineRate = true;
             } else if (word == "pieces") {
                 long long pause = 0;
                 in >> options.replyPieceSize >> pause;

@@ -15,7 +15,8 @@
 // module or a bare pseudo-terminal whose far end never reads, and the line protocol
 // that drives them (RemoteModule is its client):
 //
-//   module NAME [record] [pieces SIZE PAUSE_MS]   a virtual module as NAME
+//   module NAME [record] [pieces SIZE PAUSE_MS] [atlinerate]
+//                                                 a virtual module as NAME
 //   silentpty NAME                                a line whose far end never reads
 //   drop NAME | hangup NAME | clear NAME | stopstream NAME
 //   send NAME HEX | stream NAME HEX | received NAME | hostrate NAME
