@@ -61,8 +61,7 @@ ExitStatus Report::finish(ExitStatus status) {
         m_out << ",\"skippedRates\":[";
         for (std::size_t i = 0; i < m_skippedRates.size(); ++i)
             m_out << (i ? "," : "") << "{\"baud\":" << m_skippedRates[i].first
-                  << ",\"error\":" << jsonString(std::string_view(m_skippedRates[i].second))
-                  << "}";
+                  << ",\"error\":" << jsonString(std::string_view(m_skippedRates[i].second)) << "}";
         m_out << "]";
     }
     if (m_findsRate)

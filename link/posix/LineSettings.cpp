@@ -55,7 +55,8 @@ termios2 rawLineSettings(const termios2& current, unsigned baudRate) {
 
 bool runsBaudRate(const termios2& line, unsigned baudRate) {
     const auto within = [baudRate](unsigned speed) {
-        const unsigned long long difference = speed > baudRate ? speed - baudRate : baudRate - speed;
+        const unsigned long long difference =
+            speed > baudRate ? speed - baudRate : baudRate - speed;
         return difference * 100 <= static_cast<unsigned long long>(baudRate) * 3;
     };
     return within(line.c_ospeed) && within(line.c_ispeed);

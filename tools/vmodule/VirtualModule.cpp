@@ -221,7 +221,7 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
         if (m_options.streamAtLineRate) {
             const int rate = std::max(hostRate(), 10);
             const auto due = paceStart + std::chrono::microseconds(pacedBytes * 10'000'000ULL /
-                                                      static_cast<unsigned>(rate));
+                                                                   static_cast<unsigned>(rate));
             if (due > Clock::now() + milliseconds(kStreamIdleMs)) {
                 stop.sleepFor(kStreamIdleMs);
                 continue;

@@ -58,8 +58,9 @@ TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
     const auto pulled = steady_clock::now();
     module.hangUp();
     EXPECT_EQ(run.exitStatus(seconds(20)), 3) << run.errors();
-    RecordProperty("exit_after_pull_ms",
-                   static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - pulled).count()));
+    RecordProperty(
+        "exit_after_pull_ms",
+        static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - pulled).count()));
     EXPECT_EQ(occurrences(run.errors(), "ReadFile function failed (Error: 5)"), 1u) << run.errors();
     module.stopStream();
 

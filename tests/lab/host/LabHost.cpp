@@ -48,9 +48,9 @@ class Lab {
 public:
     explicit Lab(const fs::path& dir)
         : m_dir(dir), m_qmp((dir / "qmp.sock").string()), m_trace((dir / "trace.log").string()),
-          m_lines([this](const std::string& name,
-                         const std::string& device) { attach(name, device); },
-                  [](const std::string&) {}) {
+          m_lines(
+              [this](const std::string& name, const std::string& device) { attach(name, device); },
+              [](const std::string&) {}) {
         for (const char* name : {kUart, kAdapter})
             handle(std::string("module ") + name);
     }
@@ -80,8 +80,7 @@ public:
             if (verb == "chiprate" || verb == "modemlines") {
                 const ChipTrace::Chip& chip = chipOf(name);
                 if (verb == "chiprate")
-                    return chip.rate ? "ok " + std::to_string(*chip.rate)
-                                     : "error no rate set yet";
+                    return chip.rate ? "ok " + std::to_string(*chip.rate) : "error no rate set yet";
                 if (!chip.modemLines)
                     return "error no modem lines set yet";
                 return std::string("ok ") + (chip.modemLines->dtr ? "1 " : "0 ") +
@@ -121,7 +120,8 @@ private:
         if (m_adapterPlugged)
             unplug();
         m_qmp.execute("chardev-remove", "{\"id\":" + jsonQuoted(name) + "}");
-        m_qmp.execute("chardev-add", "{\"id\":" + jsonQuoted(name) + ",\"backend\":" + backend + "}");
+        m_qmp.execute("chardev-add",
+                      "{\"id\":" + jsonQuoted(name) + ",\"backend\":" + backend + "}");
         plug();
     }
 

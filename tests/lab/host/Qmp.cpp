@@ -100,8 +100,7 @@ bool Qmp::takeEvent(const std::string& event, const std::string& device) {
     return false;
 }
 
-bool Qmp::waitForEvent(const std::string& event, const std::string& device,
-                       milliseconds timeout) {
+bool Qmp::waitForEvent(const std::string& event, const std::string& device, milliseconds timeout) {
     const auto deadline = steady_clock::now() + timeout;
     while (!takeEvent(event, device)) {
         try {

@@ -168,8 +168,8 @@ TYPED_TEST_P(LinkScenarios, FarEndNotReadingEndsTheWriteWithATimeOut) {
         port.open();
         const std::u16string flood(1 << 20, u'x');
         EXPECT_EQ(comPortError([&] { port.writeStr(flood); }),
-                  "WriteFile function failed (Error: " +
-                      std::to_string(TypeParam::kWriteTimedOut) + ")");
+                  "WriteFile function failed (Error: " + std::to_string(TypeParam::kWriteTimedOut) +
+                      ")");
         EXPECT_TRUE(port.connected()) << "a failed write leaves the port open";
         port.close();
     }
