@@ -20,7 +20,7 @@ bool isAdapter(const std::string& name) {
 }
 } // namespace
 
-LabModule::LabModule(std::string name, Options options)
+LabModule::LabModule(const std::string& name, Options options)
     : LabModule(name, options, adapterNumber(name)) {}
 
 LabModule::LabModule(std::string name, Options options, std::optional<int> adapterBefore)

@@ -13,7 +13,7 @@
 // replug: the constructor returns once the new adapter is there.
 class LabModule : public RemoteModule {
 public:
-    explicit LabModule(std::string name, Options options = {});
+    explicit LabModule(const std::string& name, Options options = {});
 
     std::string devicePath() const { return "/dev/" + portName(); }
 

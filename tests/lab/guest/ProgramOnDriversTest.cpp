@@ -4,6 +4,7 @@
 // ends the program with the read's error at once, after which the replugged adapter
 // works without anything else done.
 #include "LabLine.h"
+#include "PullCases.h"
 #include "ProgramRun.h"
 #include "StreamPattern.h"
 
@@ -40,11 +41,6 @@ TEST(ProgramOnDrivers, FindRateAnswersAtTheModulesRateOnTheUart) {
     EXPECT_TRUE(run.out().ends_with("\"AT\" -> \"OK\" (at 9600 baud)\n9600\n")) << run.out();
 }
 
-struct PullCase {
-    const char* name;
-    bool streaming;
-};
-
 class AdapterPulled : public testing::TestWithParam<PullCase> {};
 
 TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
@@ -70,12 +66,7 @@ TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
     EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lab, AdapterPulled,
-                         testing::Values(PullCase{"WhileAReplyIsAwaited", false},
-                                         PullCase{"WhileTheModuleStreams", true}),
-                         [](const testing::TestParamInfo<PullCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lab, AdapterPulled, pullCases(), pullCaseName);
 
 TEST(ProgramOnDrivers, TheSameAdapterPluggedBackInWorksWithoutARestartOfAnything) {
     LabModule module(UsbAdapter::kName);

@@ -6,6 +6,7 @@
 #include "DialogRecorder.h"
 #include "FormDriver.h"
 #include "LabLine.h"
+#include "PullCases.h"
 #include "StreamPattern.h"
 
 #include <QPlainTextEdit>
@@ -16,11 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct PullCase {
-    const char* name;
-    bool streaming;
-};
 
 class WindowOnDrivers : public testing::TestWithParam<PullCase> {};
 
@@ -69,11 +65,6 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
     EXPECT_EQ(dialogs.requests().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lab, WindowOnDrivers,
-                         testing::Values(PullCase{"WhileAReplyIsAwaited", false},
-                                         PullCase{"WhileTheModuleStreams", true}),
-                         [](const testing::TestParamInfo<PullCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lab, WindowOnDrivers, pullCases(), pullCaseName);
 
 } // namespace

@@ -84,7 +84,8 @@ void Qmp::execute(const std::string& command, const std::string& arguments) {
             continue;
         }
         if (line.find("\"error\"") != std::string::npos)
-            throw std::runtime_error("QEMU refused " + command + ": " + line);
+            throw std::runtime_error(
+                std::string("QEMU refused ").append(command).append(": ").append(line));
         return;
     }
 }

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// When the USB adapter is pulled out: while the program waits for a reply, or while
+// the module streams at it.
+struct PullCase {
+    const char* name;
+    bool streaming;
+};
+
+inline auto pullCases() {
+    return testing::Values(PullCase{"WhileAReplyIsAwaited", false},
+                           PullCase{"WhileTheModuleStreams", true});
+}
+
+inline std::string pullCaseName(const testing::TestParamInfo<PullCase>& info) {
+    return info.param.name;
+}
