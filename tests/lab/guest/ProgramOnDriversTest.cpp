@@ -4,8 +4,8 @@
 // ends the program with the read's error at once, after which the replugged adapter
 // works without anything else done.
 #include "LabLine.h"
-#include "PullCases.h"
 #include "ProgramRun.h"
+#include "PullCases.h"
 #include "StreamPattern.h"
 
 #include <gtest/gtest.h>

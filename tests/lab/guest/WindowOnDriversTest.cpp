@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window on ftdi_sio, worked as a user would on the offscreen platform: the
-// adapter pulled out while a reply is awaited or while the module streams shows the
-// read's error once and leaves the port closed and released; once the adapter is
-// back, Connect works without a restart.
+// The window on the kernel's drivers, worked as a user would on the offscreen
+// platform: the FTDI adapter pulled out while a reply is awaited or while the module
+// streams shows the read's error once and leaves the port closed and released; once
+// the adapter is back, Connect works without a restart. A rate the 16550 can't run
+// is refused in the error box, never run as another rate.
 #include "DialogRecorder.h"
 #include "FormDriver.h"
 #include "LabLine.h"
 #include "PullCases.h"
 #include "StreamPattern.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -66,5 +68,39 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
 }
 
 INSTANTIATE_TEST_SUITE_P(Lab, WindowOnDrivers, pullCases(), pullCaseName);
+
+TEST(WindowOnTheUart, ARateItCantRunIsShownAsRefusedAndTheLineGoesOnAtItsOldRate) {
+    const LabModule module(Uart::kName);
+    DialogRecorder dialogs;
+    TForm1 form;
+    showWindow(form);
+    choosePort(form, module.devicePath());
+    QPushButton* connect = button(form, "Button1");
+    auto* ratePicker = component<QComboBox>(form, "ComComboBox2");
+    const QString refused = "SetCommState function failed (Error: 22)";
+
+    click(connect);
+    ASSERT_TRUE(waitUntil([&] { return memoLines(form) == QStringList{"OK"}; }, 20s));
+    choose(ratePicker, "256000");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests().back().text, refused);
+    EXPECT_TRUE(form.ComPort1.connected()) << "a refused rate change leaves the port open";
+    EXPECT_EQ(connect->text(), "Disconnect");
+    // Still at 9600: Set Name goes out and its answer comes back (in one piece or
+    // more, as the UART's interrupts cut it).
+    click(button(form, "Button2"));
+    EXPECT_TRUE(
+        waitUntil([&] { return memoLines(form).mid(1).join(QString()) == "OKsetname"; }, 20s));
+
+    // Connecting at that rate is refused and leaves the port closed and released.
+    click(connect);
+    EXPECT_EQ(connect->text(), "Connect");
+    click(connect);
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    EXPECT_EQ(dialogs.requests().back().text, refused);
+    EXPECT_FALSE(form.ComPort1.connected());
+    EXPECT_EQ(connect->text(), "Connect");
+    EXPECT_EQ(descriptorsOnDevice(module.devicePath()), 0);
+}
 
 } // namespace
