@@ -57,7 +57,13 @@ TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
     RecordProperty(
         "exit_after_pull_ms",
         static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - pulled).count()));
-    EXPECT_EQ(occurrences(run.errors(), "ReadFile function failed (Error: 5)"), 1u) << run.errors();
+    // One report, of the read or of the query of what is waiting before it.
+    EXPECT_EQ(occurrences(run.errors(), "quenlo-btctl: "), 1u) << run.errors();
+    EXPECT_TRUE(run.errors().find("quenlo-btctl: ReadFile function failed (Error: 5)\n") !=
+                    std::string::npos ||
+                run.errors().find("quenlo-btctl: ClearCommError function failed (Error: 5)\n") !=
+                    std::string::npos)
+        << run.errors();
     module.stopStream();
 
     const LabModule answering(UsbAdapter::kName); // a replug, to a module that answers

@@ -9,6 +9,7 @@
 #include "LabLine.h"
 #include "PullCases.h"
 #include "StreamPattern.h"
+#include "UnplugReport.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -45,7 +46,9 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
     settle();
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests().front().kind, DialogKind::ErrorBox);
-    EXPECT_EQ(dialogs.requests().front().text, "ReadFile function failed (Error: 5)");
+    // The read, or the query of what is waiting before it, meets the pull.
+    EXPECT_TRUE(isUnplugReport(dialogs.requests().front().text.toStdString()))
+        << dialogs.requests().front().text.toStdString();
     EXPECT_FALSE(form.ComPort1.connected());
     EXPECT_EQ(connect->text(), "Connect");
     EXPECT_EQ(descriptorsOnDevice(module->devicePath()), 0);
