@@ -26,14 +26,18 @@ AnswerBox::AnswerBox(QPlainTextEdit& box) : m_box(box) {
 }
 
 void AnswerBox::append(const QString& chunk) {
+    if (!m_sinceChunk.isValid() || m_sinceChunk.elapsed() >= kFrameMs)
+        m_streamFor.start();
+    m_sinceChunk.start();
     m_pending.append(chunk);
     if (m_frameEnd.isActive())
         return;
-    const qint64 sinceInsert = m_sinceInsert.isValid() ? m_sinceInsert.elapsed() : kFrameMs;
-    if (sinceInsert >= kFrameMs)
+    const int frame = m_streamFor.elapsed() >= kSustainedMs ? kStreamFrameMs : kFrameMs;
+    const qint64 sinceInsert = m_sinceInsert.isValid() ? m_sinceInsert.elapsed() : frame;
+    if (sinceInsert >= frame)
         insertPending();
     else
-        m_frameEnd.start(static_cast<int>(kFrameMs - sinceInsert));
+        m_frameEnd.start(static_cast<int>(frame - sinceInsert));
 }
 
 void AnswerBox::flush() {

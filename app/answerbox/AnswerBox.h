@@ -17,14 +17,20 @@ class QPlainTextEdit;
 // A stream at line speed would otherwise cost one document edit, one layout and
 // one repaint per chunk. So a chunk that comes after a quiet spell goes in at once,
 // and chunks that follow it within a display frame wait and go in together, in
-// order, as one edit at the frame's end. Received text is no undo history (the
+// order, as one edit at the frame's end. Once a stream has kept coming for a while,
+// nobody reads along at the frame rate: its batches then go in further apart,
+// which saves most of the layout and painting. Received text is no undo history (the
 // whole box has none: its document can't leave an edit out of the history), and
 // the newest entry is scrolled into view after every insert, wherever the user
 // had scrolled to.
 class AnswerBox {
 public:
-    // About one display frame.
+    // About one display frame; no chunk for this long is a quiet spell.
     static constexpr int kFrameMs = 16;
+    // A stream that has come without a quiet spell for this long is one nobody reads
+    // chunk by chunk; its batches then go in this far apart.
+    static constexpr int kSustainedMs = 100;
+    static constexpr int kStreamFrameMs = 100;
 
     explicit AnswerBox(QPlainTextEdit& box);
     AnswerBox(const AnswerBox&) = delete;
@@ -50,6 +56,8 @@ private:
     QStringList m_pending;
     QTimer m_frameEnd;
     QElapsedTimer m_sinceInsert;
+    QElapsedTimer m_sinceChunk;
+    QElapsedTimer m_streamFor; // since the first chunk after the last quiet spell
     struct BlockRange {
         int begin;
         int end;

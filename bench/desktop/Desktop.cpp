@@ -32,7 +32,8 @@ std::string startAndRead(std::unique_ptr<Process>& process, std::vector<std::str
             word.replace(at, 4, std::to_string(ends[1]));
     }
     try {
-        process = std::make_unique<Process>(command, Process::Pipes{.extraFd = ends[1]});
+        process =
+            std::make_unique<Process>(command, Process::Pipes{.extraFd = ends[1], .quiet = true});
     } catch (...) {
         ::close(ends[0]);
         ::close(ends[1]);
@@ -122,17 +123,16 @@ Desktop::~Desktop() {
 
 std::vector<pid_t> Desktop::accessibilityProcesses() const {
     // The session bus starts the launcher, which leaves it, and the launcher's bus
-    // starts the registry, which leaves it too: so both are found by the session
-    // bus they were started on, and the launcher's bus daemon as its child.
-    const std::string bus = std::string("DBUS_SESSION_BUS_ADDRESS=") +
-                            std::getenv("DBUS_SESSION_BUS_ADDRESS") + '\0';
+    // starts the registry, which leaves it too: so both are found by the display
+    // they were started for, and the launcher's bus daemon as its child.
+    const std::string display = "DISPLAY=" + m_display + '\0';
     std::vector<pid_t> processes;
     for (const char* name : {"at-spi-bus-launcher", "at-spi2-registryd"}) {
         for (const pid_t pid : processesNamed(name)) {
             std::ifstream environment("/proc/" + std::to_string(pid) + "/environ");
             const std::string variables((std::istreambuf_iterator<char>(environment)),
                                         std::istreambuf_iterator<char>());
-            if (variables.find(bus) == std::string::npos)
+            if (variables.find(display) == std::string::npos)
                 continue;
             processes.push_back(pid);
             for (const pid_t child : descendants(pid))

@@ -16,6 +16,7 @@
 // The program's window is window_host (the program, connected as Connect does).
 //
 // Run: build/<dir>/bench/desktop/desktop_bench [MEGABYTES of the fast stream, 10 when not given]
+//      [PARTS: any of startup,fast,paced,replies; all when not given]
 
 #include "Desktop.h"
 #include "MapWatch.h"
@@ -236,30 +237,89 @@ void printStreams(const char* title, const std::vector<Stream>& runs) {
     const auto perMb = [](double value, const Stream& run) {
         return run.megabytes > 0 ? value / run.megabytes : 0;
     };
-    row("CPU per MB, the window's process", each([&](const Stream& run) {
-            return perMb(run.cpuSeconds, run);
-        }),
-        "s");
-    row("CPU per MB, the accessibility bus", each([&](const Stream& run) {
-            return perMb(run.accessibilityCpuSeconds, run);
-        }),
-        "s");
+    row("CPU per MB, the window's process",
+        each([&](const Stream& run) { return perMb(run.cpuSeconds, run); }), "s");
+    row("CPU per MB, the accessibility bus",
+        each([&](const Stream& run) { return perMb(run.accessibilityCpuSeconds, run); }), "s");
     row("lines shown", each([](const Stream& run) { return double(run.lines); }), "", false);
-    row("throughput", each([](const Stream& run) {
-            return run.seconds > 0 ? run.megabytes / run.seconds : 0;
-        }),
+    row("throughput",
+        each([](const Stream& run) { return run.seconds > 0 ? run.megabytes / run.seconds : 0; }),
         "MB/s", false);
-    row("resident memory after it", each([](const Stream& run) { return run.residentMb; }),
-        "MB");
+    row("resident memory after it", each([](const Stream& run) { return run.residentMb; }), "MB");
     row("heap per line", each([](const Stream& run) {
             return run.lines > 0 ? run.heapGrowth / double(run.lines) : 0;
         }),
         "B");
     row("  beyond its text (2 bytes a character)", each([](const Stream& run) {
-            return run.lines > 0 ? (run.heapGrowth - 2 * run.megabytes * (1 << 20)) / run.lines
-                                 : 0;
+            return run.lines > 0 ? (run.heapGrowth - 2 * run.megabytes * (1 << 20)) / run.lines : 0;
         }),
         "B");
+}
+
+void startUpPart(const std::vector<Window>& windows, const Desktop& desktop) {
+    MapWatch watch(desktop.display());
+    for (const Window& window : windows)
+        startUp(window, watch, 1); // the font and library caches warm
+    std::vector<StartUp> starts(windows.size());
+    for (int round = 0; round < 15; ++round) {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const StartUp one = startUp(windows[i], watch, 1);
+            starts[i].toMappedMs.insert(starts[i].toMappedMs.end(), one.toMappedMs.begin(),
+                                        one.toMappedMs.end());
+            starts[i].idleMb.insert(starts[i].idleMb.end(), one.idleMb.begin(), one.idleMb.end());
+        }
+    }
+    std::printf("\nstart-up, %zu starts each, taking turns\n", starts[0].toMappedMs.size());
+    const auto each = [&](const std::function<double(const StartUp&)>& figure) {
+        std::vector<double> values;
+        for (const StartUp& start : starts)
+            values.push_back(figure(start));
+        return values;
+    };
+    row("start to a mapped window, median",
+        each([](const StartUp& start) { return median(start.toMappedMs); }), "ms");
+    row("  fastest", each([](const StartUp& start) { return quantile(start.toMappedMs, 0); }),
+        "ms");
+    row("resident memory idle, median",
+        each([](const StartUp& start) { return median(start.idleMb); }), "MB");
+}
+
+void fastPart(const std::vector<Window>& windows, const Desktop& desktop, std::size_t megabytes) {
+    const std::size_t total = megabytes << 20;
+    std::vector<Stream> runs;
+    for (const Window& window : windows)
+        runs.push_back(
+            stream(window, desktop, total, [&](int master) { fullSpeed(master, total); }));
+    char title[160];
+    std::snprintf(title, sizeof title, "%zu MB as fast as the line goes (reads of about 4 KB)",
+                  megabytes);
+    printStreams(title, runs);
+}
+
+void pacedPart(const std::vector<Window>& windows, const Desktop& desktop) {
+    const std::size_t total = 1 << 20;
+    std::vector<Stream> runs;
+    for (const Window& window : windows)
+        runs.push_back(
+            stream(window, desktop, total, [&](int master) { paced(master, total, 110, 2000us); }));
+    printStreams("1 MB as 110-byte chunks every 2 ms", runs);
+}
+
+void repliesPart(const std::vector<Window>& windows) {
+    const std::vector<std::vector<double>> latencies = replies(windows, 100);
+    std::printf("\nlone replies (\"OK\" after 120 ms of quiet, taking turns), write to the "
+                "repaint that shows it\n");
+    const auto each = [&](const std::function<double(const std::vector<double>&)>& figure) {
+        std::vector<double> values;
+        for (const std::vector<double>& window : latencies)
+            values.push_back(figure(window));
+        return values;
+    };
+    row("replies shown", each([](const std::vector<double>& ms) { return double(ms.size()); }), "",
+        false);
+    row("median", each([](const std::vector<double>& ms) { return quantile(ms, 0.5); }), "ms");
+    row("p90", each([](const std::vector<double>& ms) { return quantile(ms, 0.9); }), "ms");
+    row("max", each([](const std::vector<double>& ms) { return quantile(ms, 1); }), "ms");
 }
 
 } // namespace
@@ -267,62 +327,28 @@ void printStreams(const char* title, const std::vector<Stream>& runs) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::size_t fastMegabytes = argc > 1 ? std::stoul(argv[1]) : 10;
+    const std::string parts = argc > 2 ? argv[2] : "startup,fast,paced,replies";
+    const auto wanted = [&parts](const char* part) {
+        return parts.find(part) != std::string::npos;
+    };
     try {
-        const Window program{"program", {QUENLO_PROGRAM}, QUENLO_WINDOW_HOST};
-        const Window bare{"bare Qt", {QUENLO_BARE_WINDOW}, QUENLO_BARE_WINDOW};
-        const std::vector<Window> windows{program, bare};
+        const std::vector<Window> windows{
+            {"program", {QUENLO_PROGRAM}, QUENLO_WINDOW_HOST},
+            {"bare Qt", {QUENLO_BARE_WINDOW}, QUENLO_BARE_WINDOW},
+        };
         const Desktop desktop;
         std::printf("desktop benchmark on Xvfb %s, accessibility bus and bridge on\n",
                     desktop.display().c_str());
-        std::printf("  %-46s %10s %10s  %-6s %s\n", "", "program", "bare Qt", "",
+        std::printf("  %-46s %10s %10s  %-6s %s\n", "", windows[0].name, windows[1].name, "",
                     "program/bare");
-
-        MapWatch watch(desktop.display());
-        for (const Window& window : windows)
-            startUp(window, watch, 1); // the font and library caches warm
-        StartUp starts[2];
-        for (int round = 0; round < 15; ++round) {
-            for (std::size_t i = 0; i < windows.size(); ++i) {
-                const StartUp one = startUp(windows[i], watch, 1);
-                starts[i].toMappedMs.insert(starts[i].toMappedMs.end(), one.toMappedMs.begin(),
-                                            one.toMappedMs.end());
-                starts[i].idleMb.insert(starts[i].idleMb.end(), one.idleMb.begin(),
-                                        one.idleMb.end());
-            }
-        }
-        std::printf("\nstart-up, %zu starts each, taking turns\n", starts[0].toMappedMs.size());
-        row("start to a mapped window, median",
-            {median(starts[0].toMappedMs), median(starts[1].toMappedMs)}, "ms");
-        row("  fastest", {quantile(starts[0].toMappedMs, 0), quantile(starts[1].toMappedMs, 0)},
-            "ms");
-        row("resident memory idle, median", {median(starts[0].idleMb), median(starts[1].idleMb)},
-            "MB");
-
-        const std::size_t fastTotal = fastMegabytes << 20;
-        std::vector<Stream> fast;
-        for (const Window& window : windows)
-            fast.push_back(stream(window, desktop, fastTotal,
-                                  [&](int master) { fullSpeed(master, fastTotal); }));
-        char title[160];
-        std::snprintf(title, sizeof title, "%zu MB as fast as the line goes (reads of about 4 KB)",
-                      fastMegabytes);
-        printStreams(title, fast);
-
-        const std::size_t pacedTotal = 1 << 20;
-        std::vector<Stream> slow;
-        for (const Window& window : windows)
-            slow.push_back(stream(window, desktop, pacedTotal,
-                                  [&](int master) { paced(master, pacedTotal, 110, 2000us); }));
-        printStreams("1 MB as 110-byte chunks every 2 ms", slow);
-
-        const std::vector<std::vector<double>> latencies = replies(windows, 100);
-        std::printf("\nlone replies (\"OK\" after 120 ms of quiet, taking turns), write to the "
-                    "repaint that shows it\n");
-        row("replies shown",
-            {double(latencies[0].size()), double(latencies[1].size())}, "", false);
-        row("median", {quantile(latencies[0], 0.5), quantile(latencies[1], 0.5)}, "ms");
-        row("p90", {quantile(latencies[0], 0.9), quantile(latencies[1], 0.9)}, "ms");
-        row("max", {quantile(latencies[0], 1), quantile(latencies[1], 1)}, "ms");
+        if (wanted("startup"))
+            startUpPart(windows, desktop);
+        if (wanted("fast"))
+            fastPart(windows, desktop, fastMegabytes);
+        if (wanted("paced"))
+            pacedPart(windows, desktop);
+        if (wanted("replies"))
+            repliesPart(windows);
     } catch (const std::exception& error) {
         std::printf("%s\n", error.what());
         return 1;

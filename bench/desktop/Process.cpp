@@ -55,6 +55,8 @@ Process::Process(const std::vector<std::string>& command, Pipes pipes) {
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     if (pipes.output)
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (pipes.quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (pipes.extraFd >= 0) {
         // dup2 onto itself keeps a close-on-exec descriptor open only if it isn't one.
         ::fcntl(pipes.extraFd, F_SETFD, 0);

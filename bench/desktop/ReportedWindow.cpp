@@ -56,7 +56,8 @@ bool ReportedWindow::waitUntilHolding(long long total,
                                       std::chrono::steady_clock::time_point deadline) {
     while (std::chrono::steady_clock::now() < deadline) {
         m_held = -1;
-        ask("count", [this] { return m_held >= 0; }, deadline);
+        ask(
+            "count", [this] { return m_held >= 0; }, deadline);
         if (m_held >= total)
             return true;
         follow(100ms);
@@ -66,6 +67,7 @@ bool ReportedWindow::waitUntilHolding(long long total,
 
 long long ReportedWindow::heapBytes() {
     m_heap = -1;
-    ask("heap", [this] { return m_heap >= 0; }, std::chrono::steady_clock::now() + 10s);
+    ask(
+        "heap", [this] { return m_heap >= 0; }, std::chrono::steady_clock::now() + 10s);
     return m_heap;
 }
