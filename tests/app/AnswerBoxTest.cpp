@@ -5,12 +5,15 @@
 
 #include "FormDriver.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -78,6 +81,47 @@ TEST_F(AnswerBoxTest, AChunkAfterAQuietSpellIsShownAtOnce) {
     answers.append("OKsetname");
     EXPECT_FALSE(answers.hasPending());
     EXPECT_EQ(lines(box), QStringList({"OK", "OKsetname"}));
+}
+
+// Appends numbered chunks as fast as the loop goes, events processed between them,
+// for `duration`: a stream without a quiet spell. Returns the chunks appended.
+QStringList streamFor(AnswerBox& answers, std::chrono::milliseconds duration) {
+    QStringList chunks;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < duration.count()) {
+        chunks << QString("piece %1").arg(chunks.size());
+        answers.append(chunks.last());
+        QTest::qWait(1);
+    }
+    return chunks;
+}
+
+TEST_F(AnswerBoxTest, AStreamThatKeepsComingGoesInLessOftenThanEveryFrameEachChunkItsOwnLine) {
+    int edits = 0;
+    QObject::connect(box.document(), &QTextDocument::contentsChange, &box,
+                     [&](int, int, int) { ++edits; });
+    constexpr std::chrono::milliseconds kStream{600};
+    const QStringList chunks = streamFor(answers, kStream);
+    answers.flush();
+    EXPECT_EQ(lines(box), chunks);
+    // Every frame would be about 37 edits; after its first kSustainedMs the stream
+    // goes in every kStreamFrameMs (with room for the machine pausing the loop once).
+    const int everyFrame = static_cast<int>(kStream.count() / AnswerBox::kFrameMs);
+    const int expected = 1 + AnswerBox::kSustainedMs / AnswerBox::kFrameMs +
+                         static_cast<int>(kStream.count()) / AnswerBox::kStreamFrameMs;
+    EXPECT_LE(edits, expected + AnswerBox::kSustainedMs / AnswerBox::kFrameMs + 2);
+    EXPECT_LT(edits, everyFrame);
+}
+
+TEST_F(AnswerBoxTest, AReplyAfterAQuietSpellIsShownAtOnceAlsoAfterALongStream) {
+    QStringList chunks = streamFor(answers, std::chrono::milliseconds(300));
+    QTest::qWait(2 * AnswerBox::kStreamFrameMs);
+    ASSERT_FALSE(answers.hasPending());
+    answers.append("OK");
+    EXPECT_FALSE(answers.hasPending());
+    chunks << "OK";
+    EXPECT_EQ(lines(box), chunks);
 }
 
 TEST_F(AnswerBoxTest, FlushShowsTheWaitingChunksNow) {
