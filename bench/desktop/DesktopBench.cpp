@@ -84,6 +84,17 @@ double quantile(std::vector<double> values, double q) {
     return values[std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()))];
 }
 
+// One figure of each window's run, in the windows' order.
+template <class Run>
+std::vector<double> eachOf(const std::vector<Run>& runs,
+                           const std::function<double(const Run&)>& figure) {
+    std::vector<double> values;
+    values.reserve(runs.size());
+    for (const Run& run : runs)
+        values.push_back(figure(run));
+    return values;
+}
+
 double sumCpu(const std::vector<pid_t>& processes) {
     double seconds = 0;
     for (const pid_t pid : processes)
@@ -189,6 +200,8 @@ void paced(int master, std::size_t total, std::size_t chunk, std::chrono::micros
 std::vector<std::vector<double>> replies(const std::vector<Window>& windows, int count) {
     std::vector<std::unique_ptr<PtyPair>> lines;
     std::vector<std::unique_ptr<ReportedWindow>> shown;
+    lines.reserve(windows.size());
+    shown.reserve(windows.size());
     for (const Window& window : windows) {
         lines.push_back(std::make_unique<PtyPair>());
         shown.push_back(std::make_unique<ReportedWindow>(
@@ -229,10 +242,7 @@ void printStreams(const char* title, const std::vector<Stream>& runs) {
             std::printf("  [a window did not show everything within the time-out]\n");
     }
     const auto each = [&](const std::function<double(const Stream&)>& figure) {
-        std::vector<double> values;
-        for (const Stream& run : runs)
-            values.push_back(figure(run));
-        return values;
+        return eachOf(runs, figure);
     };
     const auto perMb = [](double value, const Stream& run) {
         return run.megabytes > 0 ? value / run.megabytes : 0;
@@ -271,10 +281,7 @@ void startUpPart(const std::vector<Window>& windows, const Desktop& desktop) {
     }
     std::printf("\nstart-up, %zu starts each, taking turns\n", starts[0].toMappedMs.size());
     const auto each = [&](const std::function<double(const StartUp&)>& figure) {
-        std::vector<double> values;
-        for (const StartUp& start : starts)
-            values.push_back(figure(start));
-        return values;
+        return eachOf(starts, figure);
     };
     row("start to a mapped window, median",
         each([](const StartUp& start) { return median(start.toMappedMs); }), "ms");
@@ -287,6 +294,7 @@ void startUpPart(const std::vector<Window>& windows, const Desktop& desktop) {
 void fastPart(const std::vector<Window>& windows, const Desktop& desktop, std::size_t megabytes) {
     const std::size_t total = megabytes << 20;
     std::vector<Stream> runs;
+    runs.reserve(windows.size());
     for (const Window& window : windows)
         runs.push_back(
             stream(window, desktop, total, [&](int master) { fullSpeed(master, total); }));
@@ -299,6 +307,7 @@ void fastPart(const std::vector<Window>& windows, const Desktop& desktop, std::s
 void pacedPart(const std::vector<Window>& windows, const Desktop& desktop) {
     const std::size_t total = 1 << 20;
     std::vector<Stream> runs;
+    runs.reserve(windows.size());
     for (const Window& window : windows)
         runs.push_back(
             stream(window, desktop, total, [&](int master) { paced(master, total, 110, 2000us); }));
@@ -310,10 +319,7 @@ void repliesPart(const std::vector<Window>& windows) {
     std::printf("\nlone replies (\"OK\" after 120 ms of quiet, taking turns), write to the "
                 "repaint that shows it\n");
     const auto each = [&](const std::function<double(const std::vector<double>&)>& figure) {
-        std::vector<double> values;
-        for (const std::vector<double>& window : latencies)
-            values.push_back(figure(window));
-        return values;
+        return eachOf(latencies, figure);
     };
     row("replies shown", each([](const std::vector<double>& ms) { return double(ms.size()); }), "",
         false);

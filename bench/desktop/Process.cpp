@@ -62,6 +62,7 @@ Process::Process(const std::vector<std::string>& command, Pipes pipes) {
         ::fcntl(pipes.extraFd, F_SETFD, 0);
     }
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
