@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DialogSeam.h"
 
+#include "SystemBoxes.h"
+
 #include <QApplication>
 #include <QLabel>
 
@@ -15,7 +17,11 @@ namespace DialogSeam {
 
 QMessageBox::StandardButton show(const DialogRequest& request) {
     const DialogHandler& handler = currentHandler();
-    return handler ? handler(request) : execMessageBox(request);
+    if (handler)
+        return handler(request);
+    // The Info notice is the system's own message box where the system has one.
+    return request.kind == DialogKind::InfoNotice ? execSystemMessageBox(request)
+                                                  : execMessageBox(request);
 }
 
 DialogHandler setHandler(DialogHandler handler) {

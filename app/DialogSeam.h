@@ -7,7 +7,8 @@
 #include <functional>
 
 // Every box the program shows passes through here, described as data. The real
-// handler builds a QMessageBox and runs it modally; tests put in a handler that
+// handler builds a QMessageBox and runs it modally (the Info notice: the system's
+// own box, execSystemMessageBox, where there is one); tests put in a handler that
 // records the request and answers at once, so no dialog can hang them.
 
 enum class DialogKind {
@@ -32,7 +33,7 @@ namespace DialogSeam {
 // Shows the box through the current handler and returns the button chosen.
 QMessageBox::StandardButton show(const DialogRequest& request);
 
-// Replaces the handler; an empty one brings back execMessageBox. Returns the previous one.
+// Replaces the handler; an empty one brings back the real boxes. Returns the previous one.
 DialogHandler setHandler(DialogHandler handler);
 
 // The real thing: a modal QMessageBox owned by the active window.

@@ -2,6 +2,7 @@
 #include "TApplication.h"
 
 #include "ProgramBoxes.h"
+#include "ProgramFonts.h"
 #include "ProjectInfo.h"
 
 #include <QFileInfo>
@@ -15,6 +16,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     initAppResources();
     // The window's font must reach its components under the style sheet too.
     setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+    // Every window but the main one (which sets its own) takes the application's
+    // font: the boxes.
+    setFont(boxFont());
     setApplicationVersion(QString::fromLatin1(projectVersion));
     // Wayland matches the window to its desktop entry by this name.
     setDesktopFileName(QString::fromLatin1(applicationId));

@@ -5,10 +5,10 @@
 #include "AnswerBox.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
+#include "ProgramFonts.h"
 #include "TApplication.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -18,18 +18,6 @@ const QString kInfoNotice =
                    "Stellt Namen, PIN und Baudrate eines seriellen Bluetooth-Moduls über "
                    "AT-Befehle ein und zeigt jede Antwort des Moduls an.\n\n"
                    "© 2026 Quenlo-Projekt");
-
-// Tahoma where it is installed; else a sans of about its width, so that the
-// captions still fit their fixed places; else the platform's own sans font.
-// Only installed families count: fontconfig would quietly substitute any name.
-QString windowFontFamily() {
-    for (const QString& family :
-         {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")}) {
-        if (QFontDatabase::hasFamily(family))
-            return family;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
 
 // The session says why it sends nothing (no link, an input it refuses) in the plain box.
 void sayRefusal(std::u16string_view message) {

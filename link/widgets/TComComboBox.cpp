@@ -4,8 +4,7 @@
 #include "BaudRate.h"
 #include "ComPort.h"
 #include "PortList.h"
-
-#include <QFile>
+#include "PortNameText.h"
 
 TComComboBox::TComComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
@@ -28,7 +27,7 @@ void TComComboBox::fillList() {
     switch (m_comProperty) {
     case cpPort:
         for (const std::string& port : listSerialPorts())
-            addItem(QFile::decodeName(port.c_str()));
+            addItem(portNameText(port));
         break;
     case cpBaudRate:
         // In the order of TBaudRate, so an entry's position is its rate.
@@ -45,7 +44,7 @@ void TComComboBox::showPortSetting() {
         return;
     switch (m_comProperty) {
     case cpPort:
-        setCurrentIndex(findText(QFile::decodeName(m_comPort->port().c_str()), Qt::MatchExactly));
+        setCurrentIndex(findText(portNameText(m_comPort->port()), Qt::MatchExactly));
         break;
     case cpBaudRate:
         setCurrentIndex(static_cast<int>(m_comPort->baudRate()));
@@ -60,7 +59,7 @@ void TComComboBox::applySetting() {
         return;
     switch (m_comProperty) {
     case cpPort:
-        m_comPort->setPort(QFile::encodeName(currentText()).toStdString());
+        m_comPort->setPort(portNameOf(currentText()));
         break;
     case cpBaudRate:
         m_comPort->setBaudRate(static_cast<TBaudRate>(currentIndex()));

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Windows: MessageBoxW, and the message font of the non-client metrics (what
+// Windows' own message boxes are drawn in: Segoe UI on current Windows).
+#include "SystemBoxes.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <windows.h>
+
+namespace {
+
+UINT iconFlag(QMessageBox::Icon icon) {
+    switch (icon) {
+    case QMessageBox::Information:
+        return MB_ICONINFORMATION;
+    case QMessageBox::Warning:
+        return MB_ICONWARNING;
+    case QMessageBox::Critical:
+        return MB_ICONERROR;
+    case QMessageBox::Question:
+        return MB_ICONQUESTION;
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return 0;
+}
+
+const wchar_t* wideText(const QString& text) {
+    // QString holds UTF-16, which is what wchar_t is on Windows.
+    return reinterpret_cast<const wchar_t*>(text.utf16());
+}
+
+} // namespace
+
+QMessageBox::StandardButton execSystemMessageBox(const DialogRequest& request) {
+    // MessageBoxW has no single Close or Yes button; those boxes stay Qt's.
+    if (request.buttons != QMessageBox::Ok)
+        return DialogSeam::execMessageBox(request);
+    QWidget* active = QApplication::activeWindow();
+    // The owner is disabled while the box is up, so the box is modal to it; the
+    // box's own loop still dispatches Qt's posted events (the port's receive tasks).
+    const HWND owner = active != nullptr ? reinterpret_cast<HWND>(active->winId()) : nullptr;
+    const int chosen = MessageBoxW(owner, wideText(request.text), wideText(request.title),
+                                   iconFlag(request.icon) | MB_OK);
+    if (chosen == 0) // the box could not be made: the notice is still shown
+        return DialogSeam::execMessageBox(request);
+    return QMessageBox::Ok;
+}
+
+std::optional<QFont> systemMessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
+        return std::nullopt;
+    const LOGFONTW& message = metrics.lfMessageFont;
+    if (message.lfFaceName[0] == L'\0')
+        return std::nullopt;
+    QFont font(QString::fromWCharArray(message.lfFaceName));
+    // The metrics are in pixels at the system's DPI: a negative height is the
+    // character height, which is what a point size measures.
+    if (message.lfHeight < 0) {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen != nullptr)
+            ReleaseDC(nullptr, screen);
+        if (dpi > 0)
+            font.setPointSizeF(-message.lfHeight * 72.0 / dpi);
+    }
+    if (message.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(message.lfWeight));
+    font.setItalic(message.lfItalic != 0);
+    return font;
+}
