@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lists the visible top-level windows, one a line, for the tests that run the
+// program under Wine and need what X can't tell: each window's Win32 class, its
+// owner, its DPI awareness and its place in the screen's pixels.
+//   window_list.exe  ->  HWND OWNER CLASS AWARENESS LEFT TOP WIDTH HEIGHT TITLE (tabs)
+// HWND and OWNER in hex (0: none); AWARENESS "permonitorv2" or what else it is; the
+// place is the whole window's; the title in UTF-8.
+#include <cstdio>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+std::string utf8(const wchar_t* text, int length) {
+    if (length <= 0)
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+const char* awarenessOf(HWND window) {
+    const DPI_AWARENESS_CONTEXT context = GetWindowDpiAwarenessContext(window);
+    if (AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return "permonitorv2";
+    switch (GetAwarenessFromDpiAwarenessContext(context)) {
+    case DPI_AWARENESS_UNAWARE:
+        return "unaware";
+    case DPI_AWARENESS_SYSTEM_AWARE:
+        return "system";
+    case DPI_AWARENESS_PER_MONITOR_AWARE:
+        return "permonitor";
+    default:
+        return "unknown";
+    }
+}
+
+BOOL CALLBACK printWindow(HWND window, LPARAM) {
+    if (!IsWindowVisible(window))
+        return TRUE;
+    wchar_t className[256] = {};
+    const int classLength = GetClassNameW(window, className, 256);
+    wchar_t title[512] = {};
+    const int titleLength = GetWindowTextW(window, title, 512);
+    RECT place{};
+    GetWindowRect(window, &place);
+    std::printf(
+        "%llx\t%llx\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%s\n",
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)),
+        static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER))),
+        utf8(className, classLength).c_str(), awarenessOf(window), place.left, place.top,
+        place.right - place.left, place.bottom - place.top, utf8(title, titleLength).c_str());
+    return TRUE;
+}
+
+} // namespace
+
+int main() {
+    // Places in the screen's own pixels, whatever the DPI: an unaware program would
+    // be given them scaled to 96 dpi.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    return EnumWindows(printWindow, 0) ? 0 : 1;
+}
