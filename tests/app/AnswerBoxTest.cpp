@@ -164,7 +164,9 @@ TEST_F(AnswerBoxTest, TheNewestLineComesIntoViewAlsoAfterTheUserScrolledUp) {
 TEST_F(AnswerBoxTest, LinesScrolledFarOutOfViewAreLaidOutAgainWhenShown) {
     for (int i = 0; i < 300; ++i) {
         answers.append(
-            QString("entry %1 that wraps over more than one line at this box's width").arg(i));
+            QString("entry %1 that wraps over more than one line at this box's width in any "
+                    "of the fonts the program may draw it in")
+                .arg(i));
         answers.flush();
     }
     // The second: the first holds the text cursor, whose place the box keeps laid out.
