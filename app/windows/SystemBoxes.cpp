@@ -54,21 +54,31 @@ std::optional<QFont> systemMessageFont() {
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
         return std::nullopt;
     const LOGFONTW& message = metrics.lfMessageFont;
-    if (message.lfFaceName[0] == L'\0')
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr)
         return std::nullopt;
-    QFont font(QString::fromWCharArray(message.lfFaceName));
+    // The face the system really draws with: the metrics may name a face that only
+    // the font substitutes resolve ("MS Shell Dlg" under Wine), which Qt's font
+    // list does not hold, so Qt would fall back to a face of its own choosing.
+    wchar_t face[LF_FACESIZE] = {};
+    const HFONT font = CreateFontIndirectW(&message);
+    if (font != nullptr) {
+        const HGDIOBJ previous = SelectObject(screen, font);
+        GetTextFaceW(screen, LF_FACESIZE, face);
+        SelectObject(screen, previous);
+        DeleteObject(font);
+    }
     // The metrics are in pixels at the system's DPI: a negative height is the
     // character height, which is what a point size measures.
-    if (message.lfHeight < 0) {
-        const HDC screen = GetDC(nullptr);
-        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen != nullptr)
-            ReleaseDC(nullptr, screen);
-        if (dpi > 0)
-            font.setPointSizeF(-message.lfHeight * 72.0 / dpi);
-    }
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (face[0] == L'\0')
+        return std::nullopt;
+    QFont result(QString::fromWCharArray(face));
+    if (message.lfHeight < 0 && dpi > 0)
+        result.setPointSizeF(-message.lfHeight * 72.0 / dpi);
     if (message.lfWeight > 0)
-        font.setWeight(static_cast<QFont::Weight>(message.lfWeight));
-    font.setItalic(message.lfItalic != 0);
-    return font;
+        result.setWeight(static_cast<QFont::Weight>(message.lfWeight));
+    result.setItalic(message.lfItalic != 0);
+    return result;
 }

@@ -9,6 +9,7 @@
 #include "TStyleManager.h"
 #include "Unit1.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -19,15 +20,6 @@
 #include <windows.h>
 
 namespace {
-
-// The message font's face as Windows names it, read here on its own.
-QString messageFontFace() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
-        return {};
-    return QString::fromWCharArray(metrics.lfMessageFont.lfFaceName);
-}
 
 // A value of the serial-device map for one test, removed after.
 class MappedPort {
@@ -60,12 +52,13 @@ private:
 };
 
 TEST(ProgramOnWindows, TheBoxesDrawInTheSystemsMessageFont) {
-    const QString face = messageFontFace();
-    ASSERT_FALSE(face.isEmpty());
-    ASSERT_TRUE(systemMessageFont().has_value());
-    EXPECT_EQ(systemMessageFont()->family(), face);
+    const std::optional<QFont> message = systemMessageFont();
+    ASSERT_TRUE(message.has_value());
+    const QString face = message->family();
     EXPECT_EQ(QApplication::font().family(), face);
-    // The face is found, not replaced by a fallback.
+    EXPECT_EQ(QApplication::font().pointSizeF(), message->pointSizeF());
+    // A face Qt's font list holds, found as itself: not a fallback of Qt's choosing.
+    EXPECT_TRUE(QFontDatabase::families().contains(face)) << face.toStdString();
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), face);
 
     ASSERT_TRUE(TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"), false));

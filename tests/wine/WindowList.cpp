@@ -6,6 +6,7 @@
 // HWND and OWNER in hex (0: none); AWARENESS "permonitorv2" or what else it is; the
 // place is the whole window's; the title in UTF-8.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
@@ -57,7 +58,14 @@ BOOL CALLBACK printWindow(HWND window, LPARAM) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--dpi-contexts") == 0) {
+        std::printf("permonitorv2 %s\n",
+                    IsValidDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)
+                        ? "valid"
+                        : "invalid");
+        return 0;
+    }
     // Places in the screen's own pixels, whatever the DPI: an unaware program would
     // be given them scaled to 96 dpi.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);

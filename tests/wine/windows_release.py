@@ -218,7 +218,10 @@ class FromTheArchive(unittest.TestCase):
         self.assertEqual((geometry["WIDTH"], geometry["HEIGHT"]), self.form.size)
         mains = [w for w in desktop.windows(options.window_list)
                  if w["title"] == self.form.title]
-        self.assertEqual([w["awareness"] for w in mains], ["permonitorv2"])
+        # Per-monitor v2 where the system has it; Wine 8 has only the first version.
+        v2 = desktop.wine(options.window_list, "--dpi-contexts").split() == ["permonitorv2",
+                                                                              "valid"]
+        self.assertEqual([w["awareness"] for w in mains], ["permonitorv2" if v2 else "permonitor"])
         time.sleep(0.5)
         self.assertEqual(clipped_captions(self.form, desktop.pixels(geometry)), [])
 
@@ -236,7 +239,11 @@ class FromTheArchive(unittest.TestCase):
         self.module.wait_host_open(False)
         with open(log_path, errors="replace") as log:
             warnings = [line for line in log if "DpiAwareness" in line]
-        # With the manifest's awareness Qt's own request finds it set and says nothing.
+        # With the manifest's awareness Qt's own request finds it set and says nothing,
+        # but for a system without per-monitor v2 (Wine 8), where Qt's request for it
+        # fails as an invalid parameter before it asks for the first version.
+        if not v2:
+            warnings = [line for line in warnings if "PER_MONITOR_AWARE_V2) failed" not in line]
         self.assertEqual(warnings, [])
 
 
