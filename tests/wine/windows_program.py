@@ -8,19 +8,19 @@ Run in the stage's Wine prefix at 96 dpi (see winetest.py for the environment);
 module-remote plays the module as COM7.
 """
 
-import argparse
 import os
 import sys
 import time
 import unittest
 
+import winetest
 from winetest import Form, RemoteModule, WineDesktop, clipped_captions, wait_until
 from processes import ProcessSet
 
 PORT = "COM7"
 TIMEOUT = 30
 
-options = None
+options = None  # set by winetest.main
 
 
 class WindowsProgram(unittest.TestCase):
@@ -99,18 +99,5 @@ class WindowsProgram(unittest.TestCase):
         program.wait(timeout=TIMEOUT)
 
 
-def main():
-    global options
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--wine", required=True)
-    parser.add_argument("--window-list", required=True)
-    parser.add_argument("--artifacts", required=True)
-    options, rest = parser.parse_known_args()
-    os.makedirs(options.artifacts, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    winetest.main(sys.modules[__name__], ("program", "wine", "window-list", "artifacts"))

@@ -11,7 +11,6 @@ server; module-remote plays the module as COM7 of the stage's prefix, and the
 fresh prefix maps its COM7 to the same device (see winetest.py for the rest).
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -24,6 +23,7 @@ from xml.etree import ElementTree
 
 import pefile
 
+import winetest
 from winetest import Form, RemoteModule, WineDesktop, clipped_captions, wait_until
 from processes import ProcessSet
 
@@ -31,7 +31,7 @@ PORT = "COM7"
 TIMEOUT = 30
 DPI = 144
 
-options = None
+options = None  # set by winetest.main
 
 RT_ICON_GROUP = pefile.RESOURCE_TYPE["RT_GROUP_ICON"]
 RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
@@ -247,17 +247,6 @@ class FromTheArchive(unittest.TestCase):
         self.assertEqual(warnings, [])
 
 
-def main():
-    global options
-    parser = argparse.ArgumentParser()
-    for name in ("archive", "version", "program", "ctl", "licence", "wine", "window-list",
-                 "artifacts"):
-        parser.add_argument(f"--{name}", required=True)
-    options, rest = parser.parse_known_args()
-    os.makedirs(options.artifacts, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    winetest.main(sys.modules[__name__], ("archive", "version", "program", "ctl", "licence", "wine", "window-list",
+                          "artifacts"))

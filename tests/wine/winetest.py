@@ -11,12 +11,13 @@ manager: a window has no frame), and read back through the module, the
 clipboard, the screen and the process's end.
 """
 
+import argparse
 import os
 import re
 import socket
 import subprocess
 import sys
-import time
+import unittest
 from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -228,3 +229,17 @@ def clipped_captions(form, pixels):
             clipped.append(f"{name} {caption!r}: drawn over x {min(columns)}..{max(columns)}, "
                            f"room {inside[0] + 1}..{inside[1] - 1}")
     return clipped
+
+
+def main(module, option_names):
+    """Runs the tests of module with its required options (--NAME, one each) parsed
+    into module.options, and exits with their result."""
+    parser = argparse.ArgumentParser()
+    for name in option_names:
+        parser.add_argument(f"--{name}", required=True)
+    options, rest = parser.parse_known_args()
+    os.makedirs(options.artifacts, exist_ok=True)
+    module.options = options
+    result = unittest.main(module=module, argv=[sys.argv[0], *rest], exit=False,
+                           verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() else 1)
