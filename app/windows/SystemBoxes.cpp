@@ -40,6 +40,8 @@ QMessageBox::StandardButton execSystemMessageBox(const DialogRequest& request) {
     QWidget* active = QApplication::activeWindow();
     // The owner is disabled while the box is up, so the box is modal to it; the
     // box's own loop still dispatches Qt's posted events (the port's receive tasks).
+    // Qt hands the native window out as an integer, the HWND's value.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const HWND owner = active != nullptr ? reinterpret_cast<HWND>(active->winId()) : nullptr;
     const int chosen = MessageBoxW(owner, wideText(request.text), wideText(request.title),
                                    iconFlag(request.icon) | MB_OK);
