@@ -31,16 +31,27 @@ DialogHandler setHandler(DialogHandler handler) {
 }
 
 QMessageBox::StandardButton execMessageBox(const DialogRequest& request) {
-    QMessageBox box(request.icon, request.title, request.text, request.buttons,
-                    QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(request);
+    return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const DialogRequest& request) {
+    auto box = std::make_unique<QMessageBox>(request.icon, request.title, request.text,
+                                             request.buttons, QApplication::activeWindow());
+    box->setWindowModality(Qt::ApplicationModal);
+    // Qt gives a message box, by its class, the platform's own message-box font, and
+    // gives it again when it reads the platform's fonts. On Windows that is the face
+    // the system metrics name, which may be one Qt's font list lacks ("MS Shell Dlg"
+    // under Wine), so Qt falls back to a face of its own choosing, a serif one there.
+    // The application's font is that font as the system draws it.
+    box->setFont(QApplication::font());
     // Without an icon, QMessageBox still keeps its empty icon label, which
     // assistive technology would read out as a blank text.
     if (request.icon == QMessageBox::NoIcon) {
-        if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        if (auto* iconLabel = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
             iconLabel->hide();
     }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return box;
 }
 
 } // namespace DialogSeam

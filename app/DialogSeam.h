@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Every box the program shows passes through here, described as data. The real
 // handler builds a QMessageBox and runs it modally (the Info notice: the system's
@@ -38,5 +39,8 @@ DialogHandler setHandler(DialogHandler handler);
 
 // The real thing: a modal QMessageBox owned by the active window.
 QMessageBox::StandardButton execMessageBox(const DialogRequest& request);
+
+// That box as execMessageBox runs it, not yet shown.
+std::unique_ptr<QMessageBox> makeMessageBox(const DialogRequest& request);
 
 } // namespace DialogSeam

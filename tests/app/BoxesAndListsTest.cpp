@@ -2,6 +2,7 @@
 // How the boxes and the drop-down lists look next to the window: the boxes draw in
 // the window's font family (the system's message font where there is one), and a
 // list opens below its field.
+#include "DialogSeam.h"
 #include "ProgramFonts.h"
 #include "SystemBoxes.h"
 #include "TStyleManager.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -36,15 +39,16 @@ TEST_F(BoxesAndLists, EveryBoxDrawsItsTextInTheBoxFont) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // Each kind of box, owned by the window as the program's boxes are: the
-    // window's own font (8 pt) is not what a box takes.
+    form.activateWindow();
+    // Each kind of box, as the dialog seam makes it.
     for (const QMessageBox::Icon icon :
          {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Critical}) {
-        QMessageBox box(icon, QString(), QStringLiteral("Not connected to bluetooth module..."),
-                        QMessageBox::Ok, &form);
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const std::unique_ptr<QMessageBox> box =
+            DialogSeam::makeMessageBox({DialogKind::PlainMessage, QString(), icon, QMessageBox::Ok,
+                                        QStringLiteral("Not connected to bluetooth module...")});
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->font().family(), windowFontFamily()) << icon;
         EXPECT_EQ(label->font().pointSizeF(), QApplication::font().pointSizeF()) << icon;

@@ -2,6 +2,7 @@
 // The window program's pieces that only Windows has, as a Windows program under
 // Wine on the stage's display: the boxes' font and the port names' text.
 #include "ComPort.h"
+#include "DialogSeam.h"
 #include "ProgramFonts.h"
 #include "SystemBoxes.h"
 #include "TApplication.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -55,26 +57,30 @@ TEST(ProgramOnWindows, TheBoxesDrawInTheSystemsMessageFont) {
     const std::optional<QFont> message = systemMessageFont();
     ASSERT_TRUE(message.has_value());
     const QString face = message->family();
-    EXPECT_EQ(QApplication::font().family(), face);
+    EXPECT_EQ(QApplication::font().family().toStdString(), face.toStdString());
     EXPECT_EQ(QApplication::font().pointSizeF(), message->pointSizeF());
     // A face Qt's font list holds, found as itself: not a fallback of Qt's choosing.
     EXPECT_TRUE(QFontDatabase::families().contains(face)) << face.toStdString();
-    EXPECT_EQ(QFontInfo(QApplication::font()).family(), face);
+    EXPECT_EQ(QFontInfo(QApplication::font()).family().toStdString(), face.toStdString());
 
     ASSERT_TRUE(TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"), false));
     {
         TForm1 form;
         form.show();
-        // The program's boxes are owned by the window, whose own font is another.
-        QMessageBox box(QMessageBox::NoIcon, TApplication::title(),
-                        QStringLiteral("Not connected to bluetooth module..."), QMessageBox::Ok,
-                        &form);
-        box.show();
+        form.activateWindow();
         QApplication::processEvents();
-        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        // The box as the dialog seam makes it, owned by the window, whose own font is
+        // another.
+        const std::unique_ptr<QMessageBox> box = DialogSeam::makeMessageBox(
+            {DialogKind::PlainMessage, TApplication::title(), QMessageBox::NoIcon, QMessageBox::Ok,
+             QStringLiteral("Not connected to bluetooth module...")});
+        box->show();
+        QApplication::processEvents();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(QFontInfo(label->font()).family(), face);
-        EXPECT_EQ(form.font().family(), windowFontFamily());
+        EXPECT_EQ(QFontInfo(label->font()).family().toStdString(), face.toStdString())
+            << label->font().toString().toStdString();
+        EXPECT_EQ(form.font().family().toStdString(), windowFontFamily().toStdString());
         EXPECT_EQ(form.font().pointSize(), 8);
     }
     qApp->setStyleSheet(QString());

@@ -170,11 +170,16 @@ class FromTheArchive(unittest.TestCase):
         prefix = os.path.join(cls.scratch, "wine")
         cls.desktop = WineDesktop(options.wine, prefix)
         os.makedirs(prefix)
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         # Its own server, kept running: the device map's key is volatile.
         subprocess.run(["wineserver", "-p"], env=cls.desktop.wine_env, check=True,
                        timeout=TIMEOUT)
+        cls.addClassCleanup(subprocess.run, ["wineserver", "-k"], env=cls.desktop.wine_env,
+                            timeout=TIMEOUT)
+        # Not into a pipe: the services it starts keep their output open for as long
+        # as the server runs.
         subprocess.run(["wineboot", "-i"], env=cls.desktop.wine_env, check=True,
-                       capture_output=True, timeout=300)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         cls.desktop.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
                          "/t", "REG_DWORD", "/d", str(DPI), "/f")
         cls.folder = os.path.join(prefix, "drive_c", "Quenlo")
@@ -182,11 +187,6 @@ class FromTheArchive(unittest.TestCase):
             archive.extractall(cls.folder)
             cls.program = os.path.join(cls.folder, archive.namelist()[0].split("/")[0],
                                        "quenlo-btconfig.exe")
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=cls.desktop.wine_env, timeout=TIMEOUT)
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def setUp(self):
         self.form = Form(scale=DPI / 96)
