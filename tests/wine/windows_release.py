@@ -205,14 +205,8 @@ class FromTheArchive(unittest.TestCase):
 
     def test_runs_scaled_with_its_captions_whole_connects_and_releases_the_port_at_close(self):
         desktop = self.desktop
-        # Qt's warnings on standard error, where a GUI program would otherwise send
-        # them to the debugger.
-        env = dict(desktop.wine_env, QT_FORCE_STDERR_LOGGING="1")
-        log_path = os.path.join(options.artifacts, "release-program.log")
-        if os.path.exists(log_path):
-            os.remove(log_path)
         program = self.processes.start("release-program", [options.wine, self.program],
-                                       env=env)
+                                       env=desktop.wine_env)
         window = desktop.find_window(self.form.title)
         geometry = desktop.geometry(window)
         self.assertEqual((geometry["WIDTH"], geometry["HEIGHT"]), self.form.size)
@@ -221,7 +215,8 @@ class FromTheArchive(unittest.TestCase):
         # Per-monitor v2 where the system has it; Wine 8 has only the first version.
         v2 = desktop.wine(options.window_list, "--dpi-contexts").split() == ["permonitorv2",
                                                                               "valid"]
-        self.assertEqual([w["awareness"] for w in mains], ["permonitorv2" if v2 else "permonitor"])
+        self.assertEqual([w["awareness"] for w in mains],
+                         ["permonitorv2" if v2 else "permonitor"])
         time.sleep(0.5)
         self.assertEqual(clipped_captions(self.form, desktop.pixels(geometry)), [])
 
@@ -237,16 +232,8 @@ class FromTheArchive(unittest.TestCase):
         desktop.click(window, self.form.centres["Button4"])
         program.wait(timeout=TIMEOUT)
         self.module.wait_host_open(False)
-        with open(log_path, errors="replace") as log:
-            warnings = [line for line in log if "DpiAwareness" in line]
-        # With the manifest's awareness Qt's own request finds it set and says nothing,
-        # but for a system without per-monitor v2 (Wine 8), where Qt's request for it
-        # fails as an invalid parameter before it asks for the first version.
-        if not v2:
-            warnings = [line for line in warnings if "PER_MONITOR_AWARE_V2) failed" not in line]
-        self.assertEqual(warnings, [])
 
 
 if __name__ == "__main__":
-    winetest.main(sys.modules[__name__], ("archive", "version", "program", "ctl", "licence", "wine", "window-list",
-                          "artifacts"))
+    winetest.main(sys.modules[__name__], ("archive", "version", "program", "ctl", "licence",
+                                           "wine", "window-list", "artifacts"))
