@@ -19,6 +19,7 @@
 #include "ChipTrace.h"
 #include "Qmp.h"
 #include "RemoteLines.h"
+#include "ShownText.h"
 
 #include <chrono>
 #include <cstdio>
@@ -111,17 +112,18 @@ private:
             return;
         }
         const std::string backend =
-            "{\"type\":\"serial\",\"data\":{\"device\":" + jsonQuoted(device) + "}}";
+            "{\"type\":\"serial\",\"data\":{\"device\":" + jsonString(std::string_view(device)) +
+            "}}";
         if (name == kUart) {
-            m_qmp.execute("chardev-change",
-                          "{\"id\":" + jsonQuoted(name) + ",\"backend\":" + backend + "}");
+            m_qmp.execute("chardev-change", "{\"id\":" + jsonString(std::string_view(name)) +
+                                                ",\"backend\":" + backend + "}");
             return;
         }
         if (m_adapterPlugged)
             unplug();
-        m_qmp.execute("chardev-remove", "{\"id\":" + jsonQuoted(name) + "}");
-        m_qmp.execute("chardev-add",
-                      "{\"id\":" + jsonQuoted(name) + ",\"backend\":" + backend + "}");
+        m_qmp.execute("chardev-remove", "{\"id\":" + jsonString(std::string_view(name)) + "}");
+        m_qmp.execute("chardev-add", "{\"id\":" + jsonString(std::string_view(name)) +
+                                         ",\"backend\":" + backend + "}");
         plug();
     }
 

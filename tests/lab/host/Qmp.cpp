@@ -2,6 +2,7 @@
 #include "Qmp.h"
 
 #include "Deadline.h"
+#include "ShownText.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,16 +24,6 @@ bool isEvent(const std::string& line) {
     return line.find("\"event\"") != std::string::npos;
 }
 } // namespace
-
-std::string jsonQuoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
 
 Qmp::~Qmp() {
     if (m_fd >= 0)
@@ -70,7 +61,7 @@ void Qmp::connect() {
 void Qmp::execute(const std::string& command, const std::string& arguments) {
     if (m_fd < 0)
         connect();
-    std::string request = "{\"execute\":" + jsonQuoted(command);
+    std::string request = "{\"execute\":" + jsonString(std::string_view(command));
     if (!arguments.empty())
         request += ",\"arguments\":" + arguments;
     request += "}\n";
@@ -92,8 +83,8 @@ void Qmp::execute(const std::string& command, const std::string& arguments) {
 
 bool Qmp::takeEvent(const std::string& event, const std::string& device) {
     for (auto it = m_events.begin(); it != m_events.end(); ++it) {
-        if (it->find(jsonQuoted(event)) != std::string::npos &&
-            it->find(jsonQuoted(device)) != std::string::npos) {
+        if (it->find(jsonString(std::string_view(event))) != std::string::npos &&
+            it->find(jsonString(std::string_view(device))) != std::string::npos) {
             m_events.erase(it);
             return true;
         }

@@ -32,6 +32,3 @@ private:
     std::string m_pending;
     std::vector<std::string> m_events;
 };
-
-// `text` as a JSON string, quotes included.
-std::string jsonQuoted(const std::string& text);
