@@ -64,7 +64,8 @@ public:
     }
 
     DeviceStatus applyLineSettings(int baudRate) override {
-        if (baudRate <= 0)
+        // A rate the driver is known to take but not run never reaches its chip.
+        if (baudRate <= 0 || !driverCanRun(m_fd, static_cast<unsigned>(baudRate)))
             return DeviceStatus::failure(EINVAL);
         termios2 current{};
         if (::ioctl(m_fd, TCGETS2, &current) != 0)
@@ -77,8 +78,7 @@ public:
         termios2 taken{};
         if (::ioctl(m_fd, TCGETS2, &taken) != 0)
             return lastError();
-        if (!runsBaudRate(taken, static_cast<unsigned>(baudRate)) ||
-            !driverCanRun(m_fd, static_cast<unsigned>(baudRate))) {
+        if (!runsBaudRate(taken, static_cast<unsigned>(baudRate))) {
             ::ioctl(m_fd, TCSETS2, &current);
             return DeviceStatus::failure(EINVAL);
         }
