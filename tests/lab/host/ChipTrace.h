@@ -27,11 +27,9 @@ public:
     const Chip& uart() { return readNew().m_uart; }
     const Chip& usbAdapter() { return readNew().m_usb; }
 
-    // One line of the log, exposed for the table test.
-    void take(const std::string& line);
-
 private:
     ChipTrace& readNew();
+    void take(const std::string& line); // one line of the log
 
     std::string m_path;
     std::ifstream m_log;

@@ -38,7 +38,6 @@ public:
 
     // One request, its reply line without the newline; a failure is "error TEXT".
     std::string handle(const std::string& request);
-    bool has(const std::string& name) const { return m_lines.count(name) != 0; }
 
 private:
     struct Line {
