@@ -220,14 +220,15 @@ void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t tot
             totalBytes == 0 ? kStreamChunk : std::min(kStreamChunk, totalBytes - sent);
         if (m_options.streamAtLineRate) {
             const int rate = std::max(hostRate(), 10);
+            const auto now = Clock::now();
             const auto due = paceStart + std::chrono::microseconds(pacedBytes * 10'000'000ULL /
                                                                    static_cast<unsigned>(rate));
-            if (due > Clock::now() + milliseconds(kStreamIdleMs)) {
+            if (due > now + milliseconds(kStreamIdleMs)) {
                 stop.sleepFor(kStreamIdleMs);
                 continue;
             }
-            if (due < Clock::now() - milliseconds(100)) { // idle a while: start afresh
-                paceStart = Clock::now();
+            if (due < now - milliseconds(100)) { // idle a while: start afresh
+                paceStart = now;
                 pacedBytes = 0;
             }
             // A fiftieth of a second's worth at a time.

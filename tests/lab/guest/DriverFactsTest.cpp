@@ -42,13 +42,7 @@ protected:
     std::unique_ptr<LabModule> module;
 };
 
-struct DeviceNames {
-    template <typename Line> static std::string GetName(int) {
-        return std::is_same_v<Line, LabLine<Uart>> ? "Uart8250" : "FtdiAdapter";
-    }
-};
-using LabLines = testing::Types<LabLine<Uart>, LabLine<UsbAdapter>>;
-TYPED_TEST_SUITE(DriverFacts, LabLines, DeviceNames);
+TYPED_TEST_SUITE(DriverFacts, LabLines, LabLineNames);
 
 // The rates a plain 16550 (1.8432 MHz, so 115200 / divisor) can't make, and those
 // below an FTDI chip's slowest (183 baud).

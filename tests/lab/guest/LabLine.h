@@ -4,6 +4,8 @@
 #include "LabModule.h"
 #include "ProcessState.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -13,13 +15,16 @@
 // run (8250 for the UART, ftdi_sio for the USB adapter).
 struct Uart {
     static constexpr const char* kName = "ttyS1";
+    static constexpr const char* kTestName = "Uart8250";
 };
 struct UsbAdapter {
     static constexpr const char* kName = "ttyUSB0";
+    static constexpr const char* kTestName = "FtdiAdapter";
 };
 
 template <class Device> struct LabLineBase {
     using Module = LabModule;
+    using LabDevice = Device;
 
     static std::unique_ptr<Module> module(bool answerCommands) {
         LabModule::Options options;
@@ -50,3 +55,9 @@ template <> struct LabLine<Uart> : LabLineBase<Uart> {
 };
 // The USB adapter has no silent line: QEMU's emulated adapter waits for its far end
 // to take every byte and would stop the whole guest with it.
+
+// Both devices, for the typed tests, each named by its driver.
+using LabLines = testing::Types<LabLine<Uart>, LabLine<UsbAdapter>>;
+struct LabLineNames {
+    template <typename Line> static std::string GetName(int) { return Line::LabDevice::kTestName; }
+};

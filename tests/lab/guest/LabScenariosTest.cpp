@@ -4,20 +4,7 @@
 #include "LabLine.h"
 #include "LinkScenarios.h"
 #include "UnplugScenarios.h"
-
-namespace {
-struct DeviceNames {
-    template <typename Line> static std::string GetName(int) {
-        if constexpr (std::is_same_v<Line, LabLine<Uart>>)
-            return "Uart8250";
-        else
-            return "FtdiAdapter";
-    }
-};
-using LabLines = testing::Types<LabLine<Uart>, LabLine<UsbAdapter>>;
-} // namespace
-
-INSTANTIATE_TYPED_TEST_SUITE_P(Lab, LinkScenarios, LabLines, DeviceNames);
+INSTANTIATE_TYPED_TEST_SUITE_P(Lab, LinkScenarios, LabLines, LabLineNames);
 // Only a USB adapter can be pulled out.
 INSTANTIATE_TYPED_TEST_SUITE_P(Lab, UnplugScenarios, testing::Types<LabLine<UsbAdapter>>,
-                               DeviceNames);
+                               LabLineNames);
