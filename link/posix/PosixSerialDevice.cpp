@@ -38,6 +38,7 @@ public:
         // TIOCEXCL refuses any further open of the tty by anyone but root.
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
             return failOpen();
+        quietTheLine();
         // Kept first, so that no way out of the program finds the mode set and unkept.
         ExclusiveModes::keep(m_fd);
         if (::ioctl(m_fd, TIOCEXCL) != 0) {
@@ -52,6 +53,19 @@ public:
             return DeviceStatus::failure(error.code().value());
         }
         return DeviceStatus::success();
+    }
+
+    // A tty opened for the first time since it appeared has the kernel's defaults:
+    // it echoes what arrives and turns CR into LF. A USB adapter hands over at open
+    // what its chip held, so until the line is set those bytes would go back to the
+    // module. The line's rate is set later, with its checks; a failure here shows
+    // there too.
+    void quietTheLine() {
+        termios2 current{};
+        if (::ioctl(m_fd, TCGETS2, &current) == 0) {
+            const termios2 quiet = quietLineSettings(current);
+            ::ioctl(m_fd, TCSETS2, &quiet);
+        }
     }
 
     DeviceStatus setupQueues(std::size_t inputSize, std::size_t outputSize) override {
