@@ -6,6 +6,7 @@
 #include "ExclusiveModes.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
+#include "StuckClose.h"
 #include "Wakeup.h"
 
 #include <cerrno>
@@ -211,8 +212,13 @@ public:
             ExclusiveModes::forget(m_fd);
             ::ioctl(m_fd, TIOCNXCL);
         }
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) {
+            int queued = 0;
+            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0)
+                closeStuckTty(m_fd);
+            else
+                ::close(m_fd);
+        }
         m_exclusive = false;
         m_fd = -1;
     }
