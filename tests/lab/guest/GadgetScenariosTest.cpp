@@ -44,4 +44,22 @@ TYPED_TEST(GadgetFacts, ThePortListShowsTheDriverUsbIdAndSerialNumberAfterEveryP
     }
 }
 
+// A board that stops reading leaves the host's writes queued in the driver; closing
+// the port must not wait for them (the tty's closing wait is 30 s).
+TYPED_TEST(GadgetFacts, ClosingAfterAWriteTheBoardNeverTookReturnsWithoutTheClosingWait) {
+    using namespace std::chrono;
+    const auto line = TypeParam::silentLine();
+    this->port.setPort(TypeParam::portName(*line));
+    this->limitEachWriteTo(milliseconds(200));
+    this->port.open();
+    EXPECT_FALSE(comPortError([&] { this->port.writeStr(std::u16string(1 << 16, u'x')); }).empty());
+    const auto start = steady_clock::now();
+    this->port.close();
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+    this->RecordProperty("close_ms", static_cast<int>(took.count()));
+    // The write time-out's second for what was written, then the rest is dropped; far
+    // below the driver's closing wait.
+    EXPECT_LT(took, seconds(10));
+}
+
 } // namespace
