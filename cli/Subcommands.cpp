@@ -33,6 +33,16 @@ TComSettings lineSettings(int baud) {
     return settings;
 }
 
+// The wait for a reply starts once the command has left the computer; a command
+// still queued after its write time-out (a radio link that never came up) is said.
+std::string silenceText(std::chrono::milliseconds timeout, bool commandLeft) {
+    std::string text = "no reply within " + std::to_string(timeout.count()) + " ms";
+    if (!commandLeft)
+        text += " (the command was still waiting to leave the computer when its write "
+                "time-out ended)";
+    return text;
+}
+
 bool isAnswer(const std::u16string& reply) {
     return reply.starts_with(u"OK");
 }
@@ -109,7 +119,7 @@ private:
         m_report.step({lineRate, sent, answered ? std::optional(reply.text) : std::nullopt});
         if (!answered) {
             if (m_invocation.command != Invocation::Command::FindRate)
-                m_report.error("no reply within " + std::to_string(timeout.count()) + " ms");
+                m_report.error(silenceText(timeout, reply.commandLeft));
             return ExitStatus::NoReply;
         }
         if (!isAnswer(reply.text)) {

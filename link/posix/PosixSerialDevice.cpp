@@ -150,20 +150,14 @@ public:
         return DeviceStatus::success();
     }
 
-    void finishOutput(std::chrono::steady_clock::time_point deadline) override {
-        // A gone device fails the query; then there is nothing left to send.
-        int queued = 0;
-        while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                // What is left would hold up close() for the driver's closing wait.
-                ::ioctl(m_fd, TCFLSH, TCOFLUSH);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        // Nothing queued: no flush, which on a pseudo-terminal would still drop
-        // bytes on their way to the other side.
+    DeviceStatus bytesQueuedForOutput(int& count) override {
+        count = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &count) != 0)
+            return lastError();
+        return DeviceStatus::success();
     }
+
+    void discardOutput() override { ::ioctl(m_fd, TCFLSH, TCOFLUSH); }
 
     DeviceEvent waitForEvent(bool watchReceive,
                              std::optional<std::chrono::milliseconds> timeout) override {

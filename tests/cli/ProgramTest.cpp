@@ -74,6 +74,32 @@ TEST(BtctlProgram, ASilentModuleIsNoReplyOnceTheTimeOutHasPassed) {
     EXPECT_EQ(run.errors(), "quenlo-btctl: no reply within 300 ms\n");
 }
 
+// An adapter's chip keeps what the module sent while no program had the port and
+// hands it over at open; none of it was sent in answer to the probe.
+TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
+    struct Case {
+        const char* held;
+        bool answers;
+        int exitStatus;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"OK+LOST\r\n", false, 1, step("AT", "no reply")},
+        {"+READY\r\n", true, 0, step("AT", "\"OK\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        VirtualModule::Options options;
+        options.answerCommands = c.answers;
+        options.heldForHost = c.held;
+        VirtualModule module(options);
+        ProgramRun run({"probe", module.devicePath(), "--timeout", "500"});
+        EXPECT_EQ(run.exitStatus(), c.exitStatus) << run.errors();
+        EXPECT_EQ(run.out(), c.out);
+        EXPECT_EQ(module.received(), "AT");
+    }
+}
+
 TEST(BtctlProgram, AReplyThatIsNotOkIsAnUnexpectedReply) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     ProgramRun run({"probe", module.devicePath()});
