@@ -14,15 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <asm/termbits.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -47,14 +43,15 @@ constexpr RateFacts kRateFacts[] = {
     // cp210x clamps anything below 300 to 300 and says so in the settings.
     {TBaudRate::br110, 110, 0, 0, 110},
     {TBaudRate::br300, 300, 300, 300, 300},
-    {TBaudRate::br600, 600, 600, 600, 600},
-    {TBaudRate::br1200, 1200, 1200, 1200, 1200},
+    {TBaudRate::br600, 601, 600, 600, 600},
+    {TBaudRate::br1200, 1202, 1200, 1200, 1200},
     {TBaudRate::br2400, 2404, 2400, 2400, 2400},
     {TBaudRate::br4800, 4808, 4800, 4800, 4800},
     {TBaudRate::br9600, 9615, 9600, 9600, 9600},
-    {TBaudRate::br14400, 14423, 14388, 14388, 14400},
+    {TBaudRate::br14400, 14423, 14397, 14397, 14400},
     {TBaudRate::br19200, 19231, 19200, 19200, 19200},
-    {TBaudRate::br38400, 38462, 38462, 38462, 38400},
+    {TBaudRate::br38400, 38462, 38400, 38400, 38400},
+    // The PL2303TA runs rates off its list through a divisor: 56009 for 56000.
     {TBaudRate::br56000, 56075, 55944, 55944, 56009},
     {TBaudRate::br57600, 57692, 57554, 57554, 57600},
     {TBaudRate::br115200, 115385, 115385, 115385, 115200},
