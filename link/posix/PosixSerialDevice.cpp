@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
+#include "ClosingDrain.h"
 #include "Deadline.h"
 #include "DriverRates.h"
 #include "ExclusiveModes.h"
@@ -97,6 +98,7 @@ public:
             ::ioctl(m_fd, TCSETS2, &current);
             return DeviceStatus::failure(EINVAL);
         }
+        m_closingDrain.rateSet(static_cast<unsigned>(baudRate));
         return holdModemLinesOff();
     }
 
@@ -118,6 +120,8 @@ public:
             const ssize_t n = ::write(m_fd, bytes.data() + written, bytes.size() - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
+                m_closingDrain.written(static_cast<std::size_t>(n),
+                                       std::chrono::steady_clock::now());
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -214,10 +218,13 @@ public:
         }
         if (m_fd >= 0) {
             int queued = 0;
-            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0)
+            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
                 closeStuckTty(m_fd);
-            else
+            } else {
+                if (m_closingDrain.worthRaising(std::chrono::steady_clock::now()))
+                    raiseRateForClose(m_fd);
                 ::close(m_fd);
+            }
         }
         m_exclusive = false;
         m_fd = -1;
@@ -264,6 +271,7 @@ private:
     // Ends the watch thread's wait; made at open, so a device never opened needs none.
     std::optional<Wakeup> m_wakeup;
     bool m_exclusive = false; // this descriptor set the tty's exclusive mode
+    ClosingDrain m_closingDrain;
 };
 
 } // namespace
