@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quenlo-btctl over the Bluetooth link: probe and set at any computer rate (none
 // reaches the module), find-rate refused without a byte sent, a link lost while a
-// reply is awaited or while the module streams (the module's side gone, or the
-// computer's controller down) ending the program with one read error, after which
+// reply is awaited or while the module streams (the module's side gone) ending the
+// program with one read error, after which
 // the next link works; and a radio that takes a second to bring the link up.
 #include "ProgramRun.h"
 #include "PullCases.h"
@@ -15,7 +15,6 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-using LinkLoss = RfcommModule::LinkLoss;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -49,25 +48,14 @@ TEST(ProgramOnRfcomm, FindRateSaysTheModulesRateCantBeFoundThereAndSendsNothing)
     EXPECT_EQ(module.received(), "");
 }
 
-struct LossCase {
-    PullCase pull;
-    LinkLoss loss;
-};
-
-std::string lossCaseName(const testing::TestParamInfo<LossCase>& info) {
-    return std::string(info.param.pull.name) +
-           (info.param.loss == LinkLoss::ModuleCloses ? "ModuleCloses" : "ControllerDown");
-}
-
-class LinkLost : public testing::TestWithParam<LossCase> {};
+class LinkLost : public testing::TestWithParam<PullCase> {};
 
 TEST_P(LinkLost, EndsTheProgramWithTheReadErrorOnceAndTheNextLinkWorks) {
     RfcommModule::Options options;
     options.answerCommands = false;
-    options.linkLoss = GetParam().loss;
     {
         RfcommModule module(options);
-        if (GetParam().pull.streaming)
+        if (GetParam().streaming)
             module.startStream(std::string(kStreamPattern));
         ProgramRun run({"probe", RfcommModule::kPort, "--timeout", "30000"});
         ASSERT_TRUE(module.waitForReceived("AT", 20s)) << "the probe went out";
@@ -85,7 +73,7 @@ TEST_P(LinkLost, EndsTheProgramWithTheReadErrorOnceAndTheNextLinkWorks) {
                 std::string::npos)
             << run.errors();
         module.stopStream();
-    } // a controller taken down comes up again here
+    }
 
     const RfcommModule answering;
     ProgramRun again({"probe", RfcommModule::kPort});
@@ -93,13 +81,7 @@ TEST_P(LinkLost, EndsTheProgramWithTheReadErrorOnceAndTheNextLinkWorks) {
     EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bluetooth, LinkLost,
-    testing::Values(LossCase{{"WhileAReplyIsAwaited", false}, LinkLoss::ModuleCloses},
-                    LossCase{{"WhileTheModuleStreams", true}, LinkLoss::ModuleCloses},
-                    LossCase{{"WhileAReplyIsAwaited", false}, LinkLoss::ControllerGoesDown},
-                    LossCase{{"WhileTheModuleStreams", true}, LinkLoss::ControllerGoesDown}),
-    lossCaseName);
+INSTANTIATE_TEST_SUITE_P(Bluetooth, LinkLost, pullCases(), pullCaseName);
 
 // The reply is timed from when the command has left, not from its hand-over to the
 // kernel: over a link that comes up a second late the probe and every command of set

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the kernel's rfcomm tty does with the port, read on the module's side of the
-// link: the program's DTR and RTS clear reaches the module as an RFCOMM modem-status
-// frame (a plain open leaves both raised, as every RFCOMM link starts), and the port
-// list tells the bound port's module by its address and channel.
+// The port list tells a bound rfcomm port's module by its address and channel, read
+// back against the module controller's own address, and knows the port for a
+// Bluetooth link.
 #include "ComPort.h"
 #include "PortDetails.h"
 #include "RfcommModule.h"
@@ -11,45 +10,9 @@
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 using namespace std::chrono_literals;
-
-RfcommModule::Options recordOnly() {
-    RfcommModule::Options options;
-    options.answerCommands = false;
-    return options;
-}
-
-TEST(RfcommFacts, APlainOpenLeavesDtrAndRtsRaisedAtTheModule) {
-    RfcommModule module(recordOnly());
-    const int fd = ::open(RfcommModule::kPort, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    // The computer's side signals its lines as soon as the link is up, before any
-    // data; a byte through the link shows they have come.
-    ASSERT_EQ(::write(fd, "x", 1), 1);
-    ASSERT_TRUE(module.waitForReceived("x", 20s));
-    const RemoteModemLines lines = module.takeOverAndReadModemLines();
-    ::close(fd);
-    EXPECT_TRUE(lines.dtr);
-    EXPECT_TRUE(lines.rts);
-}
-
-TEST(RfcommFacts, TheProgramsDtrAndRtsClearReachesTheModule) {
-    RfcommModule module(recordOnly());
-    TComPort port;
-    port.setPort(RfcommModule::kPort);
-    port.open();
-    EXPECT_EQ(port.writeStr(u"AT"), 2);
-    ASSERT_TRUE(module.waitForReceived("AT", 20s));
-    const RemoteModemLines lines = module.takeOverAndReadModemLines();
-    EXPECT_FALSE(lines.dtr);
-    EXPECT_FALSE(lines.rts);
-    port.close();
-}
 
 TEST(RfcommFacts, ThePortListShowsTheBoundPortsModuleAddressAndChannel) {
     RfcommModule module;

@@ -22,6 +22,9 @@ using namespace std::chrono;
 
 namespace {
 
+// Far beyond a link's set-up in the emulated guest: only a link that never comes gets here.
+constexpr auto kLinkUpTime = seconds(20);
+
 void closeIfOpen(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -56,24 +59,12 @@ struct RfcommModule::Impl {
         closeIfOpen(link);
         closeIfOpen(slave);
         closeIfOpen(listener);
-        if (controllerDown) {
-            try {
-                setControllerUp(kComputerController, true);
-            } catch (const std::system_error&) {
-                // A destructor can't report it; the next link's test will.
-            }
-        }
     }
 
     void stopBridge() {
         stop.signal();
         if (thread.joinable())
             thread.join();
-    }
-
-    void restartBridge() {
-        stop.reset();
-        thread = std::thread([this] { run(); });
     }
 
     void run() {
@@ -101,7 +92,7 @@ struct RfcommModule::Impl {
             }
             if (options.acceptAfter > 0ms) {
                 if (stop.sleepFor(static_cast<int>(options.acceptAfter.count())))
-                    return; // the link stays for the one who stopped the bridge
+                    return;
                 confirmDeferredLink(link);
             }
             if (!carry())
@@ -113,45 +104,37 @@ struct RfcommModule::Impl {
     }
 
     // Carries bytes between the link and the module until the computer's side
-    // closes the link (true) or the bridge is stopped (false; the link stays open).
+    // closes the link (true) or the bridge is stopped (false).
     bool carry() {
-        if (!options.silentLine) {
-            slave = ::open(module.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (slave < 0)
-                throwErrno("open " + module.devicePath());
-            termios raw{};
-            ::tcgetattr(slave, &raw);
-            ::cfmakeraw(&raw);
-            ::tcsetattr(slave, TCSANOW, &raw);
-        }
+        slave = ::open(module.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0)
+            throwErrno("open " + module.devicePath());
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
         setLinkUp(true);
         Pending toModule, toComputer;
         for (;;) {
             followModuleRate();
-            const short socketEvents = options.silentLine
-                                           ? 0
-                                           : static_cast<short>((toModule.empty() ? POLLIN : 0) |
-                                                                (toComputer.empty() ? 0 : POLLOUT));
+            const short socketEvents = static_cast<short>((toModule.empty() ? POLLIN : 0) |
+                                                          (toComputer.empty() ? 0 : POLLOUT));
             const short slaveEvents = static_cast<short>((toComputer.empty() ? POLLIN : 0) |
                                                          (toModule.empty() ? 0 : POLLOUT));
             pollfd fds[] = {
                 {stop.fd(), POLLIN, 0}, {link, socketEvents, 0}, {slave, slaveEvents, 0}};
-            if (pollRestarting(fds, slave >= 0 ? 3 : 2, -1) < 0)
+            if (pollRestarting(fds, 3, -1) < 0)
                 throwErrno("poll the RFCOMM link");
             if (fds[0].revents != 0)
                 return false;
-            if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-                if (!options.silentLine && toModule.empty()) {
-                    toModule.size = ::read(link, toModule.bytes, sizeof toModule.bytes);
-                    toModule.sent = 0;
-                    if (toModule.size <= 0 && !(toModule.size < 0 && errno == EAGAIN))
-                        return true; // the computer's side closed the link
-                    toModule.size = std::max<ssize_t>(toModule.size, 0);
-                }
-                if (options.silentLine && (fds[1].revents & (POLLHUP | POLLERR)))
-                    return true;
+            if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && toModule.empty()) {
+                toModule.size = ::read(link, toModule.bytes, sizeof toModule.bytes);
+                toModule.sent = 0;
+                if (toModule.size <= 0 && !(toModule.size < 0 && errno == EAGAIN))
+                    return true; // the computer's side closed the link
+                toModule.size = std::max<ssize_t>(toModule.size, 0);
             }
-            if (slave >= 0 && (fds[2].revents & POLLIN) && toComputer.empty()) {
+            if ((fds[2].revents & POLLIN) && toComputer.empty()) {
                 toComputer.size =
                     std::max<ssize_t>(::read(slave, toComputer.bytes, sizeof toComputer.bytes), 0);
                 toComputer.sent = 0;
@@ -176,7 +159,7 @@ struct RfcommModule::Impl {
 
     // The module hears and speaks at its own rate, whatever the computer's tty says.
     void followModuleRate() {
-        if (slave >= 0 && lineRate(slave) != module.moduleBaudRate())
+        if (lineRate(slave) != module.moduleBaudRate())
             setLineRate(slave, module.moduleBaudRate());
     }
 
@@ -193,7 +176,6 @@ struct RfcommModule::Impl {
     int listener = -1;
     int link = -1;  // the accepted link, the bridge thread's while it runs
     int slave = -1; // the module's pseudo-terminal, held while a link is up
-    bool controllerDown = false;
     Wakeup stop;
     std::thread thread;
     mutable std::mutex mutex;
@@ -214,7 +196,10 @@ void RfcommModule::clearReceived() {
 bool RfcommModule::waitForReceived(std::string_view expected, milliseconds timeout) const {
     return m_impl->module.waitForReceived(expected, timeout);
 }
+// The port opens before its link is up (the tty queues what is written meanwhile);
+// what the module sends before then would reach nobody, so it waits for the link.
 void RfcommModule::send(std::string_view bytes) {
+    waitForHostOpen(true, kLinkUpTime);
     m_impl->module.send(bytes);
 }
 void RfcommModule::startStream(std::string_view pattern) {
@@ -242,24 +227,8 @@ std::string RfcommModule::moduleAddress() const {
 
 void RfcommModule::hangUp() {
     m_impl->stopBridge();
-    if (m_impl->options.linkLoss == LinkLoss::ControllerGoesDown) {
-        setControllerUp(kComputerController, false);
-        m_impl->controllerDown = true;
-    }
     closeIfOpen(m_impl->link);
     closeIfOpen(m_impl->slave);
     closeIfOpen(m_impl->listener);
     m_impl->setLinkUp(false);
-}
-
-RemoteModemLines RfcommModule::takeOverAndReadModemLines() {
-    m_impl->stopBridge();
-    if (m_impl->link < 0)
-        throw std::logic_error("no link to read the modem lines of");
-    const RemoteModemLines lines = takeOverAndReadRemoteModemLines(m_impl->link);
-    closeIfOpen(m_impl->link);
-    closeIfOpen(m_impl->slave);
-    m_impl->setLinkUp(false);
-    m_impl->restartBridge();
-    return lines;
 }

@@ -23,26 +23,17 @@ class RfcommModule {
 public:
     static constexpr const char* kPort = "/dev/rfcomm0";
     static constexpr int kChannel = 1;
-    static constexpr int kComputerController = 0; // hci0
-
-    enum class LinkLoss {
-        ModuleCloses,      // the module's side closes the link (powered off, out of range)
-        ControllerGoesDown // the computer's own controller goes down
-    };
 
     struct Options {
         bool answerCommands = true; // false: receive and record only
         // Non-zero: each link is confirmed this long after the computer's side asked,
         // as a radio that pages for a while (a real one up to 1.28 s).
         std::chrono::milliseconds acceptAfter{0};
-        // A link accepted but never read: the computer's writes find no room.
-        bool silentLine = false;
-        LinkLoss linkLoss = LinkLoss::ModuleCloses;
     };
 
     RfcommModule() : RfcommModule(Options{}) {}
     explicit RfcommModule(Options options);
-    ~RfcommModule(); // ends the link; a controller taken down comes up again
+    ~RfcommModule(); // ends the link
     RfcommModule(const RfcommModule&) = delete;
     RfcommModule& operator=(const RfcommModule&) = delete;
 
@@ -63,12 +54,9 @@ public:
     // The module controller's address as the last accepted link had it (lower-case
     // hex, most significant byte first, as sysfs writes one); empty before any link.
     std::string moduleAddress() const;
-    // The link is lost as the options say; the module takes no further link (a
-    // controller taken down stays down until the destructor).
+    // The link is lost: the module's side closes it (powered off, out of range) and
+    // takes no further link.
     void hangUp();
-    // The computer's DTR and RTS as its side last signalled them on the current link.
-    // This ends the link (see takeOverAndReadRemoteModemLines).
-    RemoteModemLines takeOverAndReadModemLines();
 
 private:
     struct Impl;
