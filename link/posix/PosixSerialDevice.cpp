@@ -241,7 +241,8 @@ private:
         const int lines = TIOCM_DTR | TIOCM_RTS;
         if (::ioctl(m_fd, TIOCMBIC, &lines) == 0)
             return DeviceStatus::success();
-        // Pseudo-terminals, USB gadget serial and rfcomm have no modem lines.
+        // Pseudo-terminals and USB gadget serial have no modem lines. (An rfcomm tty
+        // has them: the clear goes to the module as an RFCOMM modem-status frame.)
         if (errno == ENOTTY || errno == EINVAL)
             return DeviceStatus::success();
         return lastError();
