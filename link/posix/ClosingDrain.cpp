@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClosingDrain.h"
 
-#include "LineSettings.h"
-
 #include <algorithm>
-
-#include <sys/ioctl.h>
 
 void ClosingDrain::written(std::size_t bytes, Clock::time_point now) {
     if (m_rate == 0 || bytes == 0)
@@ -14,16 +10,8 @@ void ClosingDrain::written(std::size_t bytes, Clock::time_point now) {
     m_lineIdleAt = std::max(m_lineIdleAt, now) + onWire + onWire / 4;
 }
 
-bool ClosingDrain::worthRaising(Clock::time_point now) const {
+bool ClosingDrain::sleepNeedless(Clock::time_point now) const {
     // A margin for the bus and the driver beyond the wire itself.
     constexpr std::chrono::milliseconds kMargin{50};
     return m_rate > 0 && m_rate < kSlowestUnaffectedRate && now >= m_lineIdleAt + kMargin;
-}
-
-void raiseRateForClose(int fd) {
-    termios2 current{};
-    if (::ioctl(fd, TCGETS2, &current) != 0)
-        return;
-    const termios2 fast = rawLineSettings(current, ClosingDrain::kCloseRate);
-    ::ioctl(fd, TCSETS2, &fast);
 }

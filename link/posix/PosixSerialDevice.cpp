@@ -5,9 +5,9 @@
 #include "Deadline.h"
 #include "DriverRates.h"
 #include "ExclusiveModes.h"
+#include "InterruptedClose.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
-#include "StuckClose.h"
 #include "Wakeup.h"
 
 #include <cerrno>
@@ -218,13 +218,11 @@ public:
         }
         if (m_fd >= 0) {
             int queued = 0;
-            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
-                closeStuckTty(m_fd);
-            } else {
-                if (m_closingDrain.worthRaising(std::chrono::steady_clock::now()))
-                    raiseRateForClose(m_fd);
+            const bool stuck = ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+            if (stuck || m_closingDrain.sleepNeedless(std::chrono::steady_clock::now()))
+                closeInterruptingWaits(m_fd);
+            else
                 ::close(m_fd);
-            }
         }
         m_exclusive = false;
         m_fd = -1;

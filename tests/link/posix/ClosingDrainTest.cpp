@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// When the close may set a fast rate to cut the kernel's drain sleep: only once what
-// was written has had the time to leave the chip, and only at rates where the sleep
-// is longer than its floor.
+// When the close may cut the kernel's drain sleep short: only once what was written
+// has had the time to leave the chip, and only at rates where the sleep is longer
+// than its floor.
 #include "ClosingDrain.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,10 @@ struct Case {
     unsigned rate;
     std::vector<Write> writes;
     std::chrono::milliseconds closeAt;
-    bool raises;
+    bool cuts;
 };
 
-TEST(ClosingDrain, RaisesTheRateOnlyOnceTheWrittenBytesHaveLeftAndOnlyWhereItGains) {
+TEST(ClosingDrain, CutsTheSleepOnlyOnceTheWrittenBytesHaveLeftAndOnlyWhereItIsLong) {
     const Case cases[] = {
         {"nothing written at 1200", 1200, {}, 0ms, true},
         {"the probe still on the wire at 1200", 1200, {{0ms, 2}}, 20ms, false},
@@ -50,7 +50,7 @@ TEST(ClosingDrain, RaisesTheRateOnlyOnceTheWrittenBytesHaveLeftAndOnlyWhereItGai
         drain.rateSet(c.rate);
         for (const Write& write : c.writes)
             drain.written(write.bytes, start + write.at);
-        EXPECT_EQ(drain.worthRaising(start + c.closeAt), c.raises);
+        EXPECT_EQ(drain.sleepNeedless(start + c.closeAt), c.cuts);
     }
 }
 
