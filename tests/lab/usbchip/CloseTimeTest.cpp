@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long closing a port takes on each chip's driver, at slow and fast rates: the
 // usb-serial drivers with a drain delay (pl2303: 256 characters' time) sleep in the
-// last close, 2 s at 1200 baud and below. Figures only; the bound catches a hang.
-// Beside the port layer's own open and close, a plain descriptor shows what raising
-// the rate just before the close saves.
+// last close, 2 s at 1200 baud and below. The figures show a plain descriptor's close
+// and one with the rate raised first; the port's Disconnect must not sit in that sleep
+// once its bytes have left, and must not cut off bytes still on their way.
 #include "ComPort.h"
 #include "LineSettings.h"
 #include "UsbChipProgram.h"
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -54,33 +55,50 @@ const UsbChipProgram::Chip kChips[] = {
 
 class CloseTime : public testing::TestWithParam<UsbChipProgram::Chip> {};
 
-TEST_P(CloseTime, OfTheLastCloseAtEachRateAndWithTheRateRaisedFirst) {
-    VirtualModule module;
+// The kernel's last close sleeps for the chip's buffer to empty, from the rate alone
+// (pl2303: 2 s at 1200 baud and below); the figures show it for a bare close and for
+// one with the rate raised first. The port's Disconnect cuts that sleep once what was
+// written has had the time to leave, and keeps it while bytes may still be in the chip:
+// a command closed on at once still arrives whole.
+TEST_P(CloseTime, DisconnectSkipsTheDrainSleepOnceTheBytesHaveLeftAndKeepsWhatIsStillGoing) {
+    using namespace std::chrono_literals;
+    VirtualModule module(VirtualModule::Options::recordOnly());
     UsbChipProgram chip(GetParam(), module.devicePath());
     const std::string device = chip.waitForPort();
     ASSERT_FALSE(device.empty());
     for (const unsigned rate : {1200u, 2400u, 9600u, 115200u}) {
+        SCOPED_TRACE(rate);
         const double plain = closeSeconds(device, rate, 0);
         const double raised = closeSeconds(device, rate, 115200);
-        // The port layer's open and close, as Connect and Disconnect use them.
         TComPort port;
         port.setPort(device);
         TComSettings settings;
         settings.baudRate = TBaudRate::brCustom;
         settings.customBaudRate = static_cast<int>(rate);
         port.setSettings(settings);
-        const Clock::time_point opened = Clock::now();
+
+        module.clearReceived();
         port.open();
-        const double openSeconds = secondsSince(opened);
+        port.writeStr(u"AT");
+        ASSERT_TRUE(module.waitForReceived("AT", 10s));
+        std::this_thread::sleep_for(200ms);
         const Clock::time_point closing = Clock::now();
         port.close();
         const double portClose = secondsSince(closing);
         std::printf("%-9s %6u baud: close %.3f s, raised to 115200 first %.3f s; "
-                    "TComPort open %.3f s close %.3f s\n",
-                    GetParam().name, rate, plain, raised, openSeconds, portClose);
+                    "Disconnect after the probe left %.3f s\n",
+                    GetParam().name, rate, plain, raised, portClose);
         RecordProperty(std::to_string(rate), std::to_string(plain));
         EXPECT_LT(plain, 10.0) << "a close that hangs";
-        EXPECT_LT(portClose, 10.0) << "a close that hangs";
+        // Far below the 2 s sleep at the slow rates, where it would show.
+        EXPECT_LT(portClose, 1.0) << "the Disconnect sat in the drain sleep";
+
+        const std::string command = "AT+NAMEclosedatonce";
+        module.clearReceived();
+        port.open();
+        port.writeStr(u"AT+NAMEclosedatonce");
+        port.close();
+        EXPECT_TRUE(module.waitForReceived(command, 10s)) << module.received();
     }
     chip.settle();
 }
