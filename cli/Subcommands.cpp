@@ -33,6 +33,16 @@ TComSettings lineSettings(int baud) {
     return settings;
 }
 
+// The wait for a reply starts once the command has left the computer; a command
+// still queued after its write time-out (a radio link that never came up) is said.
+std::string silenceText(std::chrono::milliseconds timeout, bool commandLeft) {
+    std::string text = "no reply within " + std::to_string(timeout.count()) + " ms";
+    if (!commandLeft)
+        text += " (the command was still waiting to leave the computer when its write "
+                "time-out ended)";
+    return text;
+}
+
 bool isAnswer(const std::u16string& reply) {
     return reply.starts_with(u"OK");
 }
@@ -82,10 +92,12 @@ public:
             m_report.error("unexpected reply " + quotedLineText(m_lastReply));
             return ExitStatus::NoReply;
         case Found::Silence:
-            m_report.error(
-                "no reply within " + milliseconds() +
-                " ms to \"AT\", nor to \"AT\" ended by CR LF: at another rate than the line's "
-                "the module hears neither (find-rate tries each rate)");
+            // A probe that never left the computer says nothing of the module's rate.
+            m_report.error(!m_probesLeft ? silenceText(m_invocation.replyTimeout, false)
+                                         : silenceText(m_invocation.replyTimeout, true) +
+                                               " to \"AT\", nor to \"AT\" ended by CR LF: at "
+                                               "another rate than the line's the module hears "
+                                               "neither (find-rate tries each rate)");
             return ExitStatus::NoReply;
         case Found::OtherCommandSet:
             m_report.otherCommandSet(std::nullopt);
@@ -107,7 +119,7 @@ public:
         if (reply.outcome == Outcome::Interrupted)
             return ExitStatus::Interrupted;
         if (reply.outcome == Outcome::Silent) {
-            m_report.error("no reply within " + milliseconds() + " ms");
+            m_report.error(silenceText(m_invocation.replyTimeout, reply.commandLeft));
             return ExitStatus::NoReply;
         }
         if (!isAnswer(reply.text)) {
@@ -126,10 +138,11 @@ public:
             return ExitStatus::Interrupted;
         if (reply.outcome == Outcome::Answered)
             return ExitStatus::Success;
-        std::string message = "no reply within " + milliseconds() + " ms";
-        if (found == Found::OtherCommandSet && !text.ends_with(u"\r\n"))
+        std::string message = silenceText(m_invocation.replyTimeout, reply.commandLeft);
+        // A text that never left the computer says nothing of what the module takes.
+        if (reply.commandLeft && found == Found::OtherCommandSet && !text.ends_with(u"\r\n"))
             message += "; the module answers only to commands ended by CR LF (--line-end crlf)";
-        else if (found == Found::Silence)
+        else if (reply.commandLeft && found == Found::Silence && m_probesLeft)
             message += ", nor to the probes: at another rate than the line's the module hears "
                        "nothing (find-rate tries each rate)";
         m_report.error(message);
@@ -179,13 +192,12 @@ public:
     void close() { m_module.close(); }
 
 private:
-    std::string milliseconds() const { return std::to_string(m_invocation.replyTimeout.count()); }
-
     // The reply to the probe just sent at `lineRate`; with none, the probe ended by
     // CR LF goes out, which only a module of the other command set answers. A module
     // that answers "AT" never sees it.
     Found hearProbe(int lineRate) {
         const ModuleConversation::Reply plain = awaitStep(ModuleCommands::probe(), lineRate);
+        m_probesLeft = plain.commandLeft;
         if (plain.outcome == Outcome::Interrupted)
             return Found::Interrupted;
         if (plain.outcome == Outcome::Answered) {
@@ -196,6 +208,7 @@ private:
         m_module.discardReceived();
         m_module.port().writeStr(probe);
         const ModuleConversation::Reply lineEnd = awaitStep(probe, lineRate);
+        m_probesLeft = m_probesLeft && lineEnd.commandLeft;
         if (lineEnd.outcome == Outcome::Interrupted)
             return Found::Interrupted;
         if (lineEnd.outcome == Outcome::Silent)
@@ -222,6 +235,7 @@ private:
     Report& m_report;
     ModuleConversation m_module;
     std::u16string m_lastReply; // the probe's, for an unexpected one
+    bool m_probesLeft = true;   // the probes sent left the computer within their time-out
 };
 
 // Set's values, checked before the port is opened, so refused input sends nothing

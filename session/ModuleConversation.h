@@ -17,6 +17,9 @@ public:
         enum class Outcome { Answered, Silent, Interrupted };
         Outcome outcome = Outcome::Silent;
         std::u16string text; // one character per byte, as received
+        // Whether the command had left the computer within its write time-out; when
+        // not, the reply was still waited for, as the bytes may yet go out.
+        bool commandLeft = true;
     };
 
     ModuleConversation(TaskLoop& loop, ModuleSession::SayRefusal sayRefusal);
@@ -29,14 +32,23 @@ public:
     void open(const std::string& portName, const TComSettings& settings);
     void close();
 
-    // Waits up to `timeout` for the first byte, then takes bytes until none has come
-    // for `quiet` (a module ends its reply with no terminator, only a pause), at
-    // most until `timeout` after the first byte. What came before is part of it
-    // unless dropped with discardReceived().
+    // The reply to the command just written: what the module sent after the command
+    // left the computer. What was waiting when it was written (a banner or an event
+    // line an adapter held while the port was closed) was dropped then, by the open
+    // for the probe and by discardReceived() for the others. This first waits until
+    // the command has left (the port's output queue is empty, at most the write's
+    // time-out) and drops what came meanwhile; then waits up to `timeout` for the
+    // first byte and takes bytes until none has come for `quiet` (a module ends its
+    // reply with no terminator, only a pause), at most until `timeout` after the
+    // first byte.
     Reply awaitReply(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet);
+    // Drops what was received and what is waiting in the port: call it right before
+    // writing a command.
     void discardReceived();
 
 private:
+    void dropWaitingInput();
+
     TaskLoop& m_loop;
     TComPort m_port;
     ModuleSession m_session;

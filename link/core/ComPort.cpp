@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 
 using namespace OperationText;
@@ -137,8 +138,13 @@ std::optional<EComPort> TComPort::releaseDevice() {
     // Bytes that came in while the watch stopped go too. A failure here is the one above.
     device->purgeInput();
     // No write is in progress here (writes run on this thread), so what is queued for
-    // output was reported as written: it may go out within one write time-out.
-    device->finishOutput(std::chrono::steady_clock::now() + m_settings.writeTotalConstant);
+    // output was reported as written: it may go out within one write time-out. What
+    // is left then would hold up the close for the driver's closing wait. Nothing
+    // queued: no flush, which on a pseudo-terminal would still drop bytes on their way
+    // to the other side.
+    if (waitForOutput(*device, std::chrono::steady_clock::now() + m_settings.writeTotalConstant) ==
+        OutputSent::NotInTime)
+        device->discardOutput();
     device->close();
     return failure;
 }
@@ -166,9 +172,31 @@ int TComPort::writeStr(std::u16string_view text) {
     const auto limit = m_settings.writeTotalConstant +
                        m_settings.writeTotalMultiplier * static_cast<long long>(bytes.size());
     std::size_t written = 0;
-    throwIfFailed(m_device->write(bytes, std::chrono::steady_clock::now() + limit, written),
-                  writeFailed);
+    m_outputDeadline = std::chrono::steady_clock::now() + limit;
+    throwIfFailed(m_device->write(bytes, m_outputDeadline, written), writeFailed);
     return static_cast<int>(written);
+}
+
+TComPort::OutputSent TComPort::awaitOutputSent() {
+    if (!m_device)
+        return OutputSent::AtOnce;
+    return waitForOutput(*m_device, m_outputDeadline);
+}
+
+TComPort::OutputSent TComPort::waitForOutput(SerialDevice& device,
+                                             std::chrono::steady_clock::time_point deadline) {
+    // Looked at often: a front end takes what arrived before the command left as not
+    // its answer, so the moment it left is wanted to within a fraction of a reply's time.
+    constexpr std::chrono::microseconds kLookInterval{500};
+    OutputSent sent = OutputSent::AtOnce;
+    int queued = 0;
+    while (device.bytesQueuedForOutput(queued).ok && queued > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return OutputSent::NotInTime;
+        sent = OutputSent::AfterWaiting;
+        std::this_thread::sleep_for(kLookInterval);
+    }
+    return sent;
 }
 
 std::u16string TComPort::readStr(int count) {

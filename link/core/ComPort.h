@@ -76,6 +76,17 @@ public:
     // Writes the text's bytes (textToLineBytes) within the write time-out; a write
     // that cannot finish in time raises "WriteFile function failed". Returns bytes written.
     int writeStr(std::u16string_view text);
+    // Waits until what the writes handed to the driver has left the computer (the
+    // output queue is empty), at most until the last write's time-out has passed,
+    // counted from its start. A write returns once the driver has the bytes, which on
+    // a radio link or a USB adapter can be long before they leave; the far end can
+    // only answer after that. A device that can't say has nothing left to send.
+    enum class OutputSent {
+        AtOnce,       // the queue was empty at the first look
+        AfterWaiting, // it emptied while waited for
+        NotInTime,    // still queued when the write's time-out ended
+    };
+    OutputSent awaitOutputSent();
     // Reads up to count waiting bytes without waiting for more (lineBytesToText).
     // A read that fails after bytes came in hands those bytes out; the failure is
     // raised after the receive handler (or by the next readStr), so nothing read
@@ -106,6 +117,8 @@ private:
     // Stops the watch, discards the driver's queues and closes the device; the port
     // is closed afterwards whatever fails. Returns the first failure.
     std::optional<EComPort> releaseDevice();
+    static OutputSent waitForOutput(SerialDevice& device,
+                                    std::chrono::steady_clock::time_point deadline);
     Poster eventPoster();
 
     std::string m_port = "COM1";
@@ -120,6 +133,8 @@ private:
     // Counts opens, so a failure met inside a handler knows whether that handler
     // already closed (or closed and reopened) the port.
     std::uint64_t m_openCount = 0;
+    // When the last write's time-out ends.
+    std::chrono::steady_clock::time_point m_outputDeadline{};
     // Bytes handed out by readStr, so a receive event knows what its handler left.
     std::size_t m_bytesRead = 0;
     // Without a poster, held while an event runs on the watch thread, so that a close

@@ -60,10 +60,12 @@ public:
     virtual DeviceStatus read(char* buffer, std::size_t size, std::size_t& got) = 0;
     // Discards what has been received and not read.
     virtual DeviceStatus purgeInput() = 0;
-    // Gives bytes already written until `deadline` to leave the driver, then discards
-    // what is still queued, so that a close can neither lose a command the program
-    // reported as sent nor wait on a line that does not move.
-    virtual void finishOutput(std::chrono::steady_clock::time_point deadline) = 0;
+    // How many bytes written are still in the driver's output queue. A write can
+    // return long before its bytes leave: a radio link queues them until the link is
+    // up, a USB adapter until its chip takes them. Fails when the device is gone.
+    virtual DeviceStatus bytesQueuedForOutput(int& count) = 0;
+    // Throws away what is still queued for output.
+    virtual void discardOutput() = 0;
 
     // Waits for received bytes (only when watchReceive), a hang-up or wake(); no
     // timeout waits for ever.

@@ -36,12 +36,17 @@ tcflag_t rateCode(unsigned baudRate) {
 }
 } // namespace
 
-termios2 rawLineSettings(const termios2& current, unsigned baudRate) {
+termios2 quietLineSettings(const termios2& current) {
     termios2 line = current;
     line.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON |
                       IXOFF | IXANY | INPCK | IMAXBEL);
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+    return line;
+}
+
+termios2 rawLineSettings(const termios2& current, unsigned baudRate) {
+    termios2 line = quietLineSettings(current);
     line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     line.c_cflag |= CS8 | CLOCAL | CREAD;
 

@@ -11,6 +11,11 @@
 // control characters, the time-outs) is kept.
 termios2 rawLineSettings(const termios2& current, unsigned baudRate);
 
+// `current` with nothing done to the bytes either way (no echo, no translation of
+// line ends, no special characters), the line's rate, framing and flow control left
+// as they are, so that the driver's chip is not set up once more.
+termios2 quietLineSettings(const termios2& current);
+
 // Whether a driver that read back `line` after being asked for `baudRate` runs that
 // rate. Many drivers (the 8250 among them) answer a rate their clock can't make by
 // keeping the one they had and saying so in the settings they hand back; a rate

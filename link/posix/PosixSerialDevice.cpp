@@ -6,6 +6,7 @@
 #include "ExclusiveModes.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
+#include "StuckClose.h"
 #include "Wakeup.h"
 
 #include <cerrno>
@@ -38,6 +39,7 @@ public:
         // TIOCEXCL refuses any further open of the tty by anyone but root.
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
             return failOpen();
+        quietTheLine();
         // Kept first, so that no way out of the program finds the mode set and unkept.
         ExclusiveModes::keep(m_fd);
         if (::ioctl(m_fd, TIOCEXCL) != 0) {
@@ -52,6 +54,19 @@ public:
             return DeviceStatus::failure(error.code().value());
         }
         return DeviceStatus::success();
+    }
+
+    // A tty opened for the first time since it appeared has the kernel's defaults:
+    // it echoes what arrives and turns CR into LF. A USB adapter hands over at open
+    // what its chip held, so until the line is set those bytes would go back to the
+    // module. The line's rate is set later, with its checks; a failure here shows
+    // there too.
+    void quietTheLine() {
+        termios2 current{};
+        if (::ioctl(m_fd, TCGETS2, &current) == 0) {
+            const termios2 quiet = quietLineSettings(current);
+            ::ioctl(m_fd, TCSETS2, &quiet);
+        }
     }
 
     DeviceStatus setupQueues(std::size_t inputSize, std::size_t outputSize) override {
@@ -150,20 +165,14 @@ public:
         return DeviceStatus::success();
     }
 
-    void finishOutput(std::chrono::steady_clock::time_point deadline) override {
-        // A gone device fails the query; then there is nothing left to send.
-        int queued = 0;
-        while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                // What is left would hold up close() for the driver's closing wait.
-                ::ioctl(m_fd, TCFLSH, TCOFLUSH);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        // Nothing queued: no flush, which on a pseudo-terminal would still drop
-        // bytes on their way to the other side.
+    DeviceStatus bytesQueuedForOutput(int& count) override {
+        count = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &count) != 0)
+            return lastError();
+        return DeviceStatus::success();
     }
+
+    void discardOutput() override { ::ioctl(m_fd, TCFLSH, TCOFLUSH); }
 
     DeviceEvent waitForEvent(bool watchReceive,
                              std::optional<std::chrono::milliseconds> timeout) override {
@@ -203,8 +212,13 @@ public:
             ExclusiveModes::forget(m_fd);
             ::ioctl(m_fd, TIOCNXCL);
         }
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) {
+            int queued = 0;
+            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0)
+                closeStuckTty(m_fd);
+            else
+                ::close(m_fd);
+        }
         m_exclusive = false;
         m_fd = -1;
     }

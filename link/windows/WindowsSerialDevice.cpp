@@ -236,17 +236,14 @@ public:
         return DeviceStatus::success();
     }
 
-    void finishOutput(std::chrono::steady_clock::time_point deadline) override {
-        // A gone device fails the query; then there is nothing left to send.
+    DeviceStatus bytesQueuedForOutput(int& count) override {
         DWORD queued = 0;
-        while (queryQueues(nullptr, &queued).ok && queued > 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                PurgeComm(m_handle, PURGE_TXABORT | PURGE_TXCLEAR);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const DeviceStatus status = queryQueues(nullptr, &queued);
+        count = static_cast<int>(std::min<DWORD>(queued, INT_MAX));
+        return status;
     }
+
+    void discardOutput() override { PurgeComm(m_handle, PURGE_TXABORT | PURGE_TXCLEAR); }
 
     DeviceEvent waitForEvent(bool watchReceive,
                              std::optional<std::chrono::milliseconds> timeout) override {

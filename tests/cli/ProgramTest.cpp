@@ -89,6 +89,36 @@ TEST(BtctlProgram, ASilentModuleIsNoReplyOnceTheTimeOutHasPassedForBothProbes) {
     EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n"}));
 }
 
+// An adapter's chip keeps what the module sent while no program had the port and
+// hands it over at open; none of it was sent in answer to the probe.
+TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
+    struct Case {
+        const char* held;
+        bool answers;
+        int exitStatus;
+        std::string out;
+        std::string received;
+    };
+    const Case cases[] = {
+        // Held bytes ended by CR LF, were they taken for a reply, would also pass for
+        // an answer to the other command set's probe.
+        {"OK+LOST\r\n", false, 1, step("AT", "no reply") + step(kLineEndProbe, "no reply"),
+         "AT\r\nAT\r\n"},
+        {"+READY\r\n", true, 0, step("AT", "\"OK\""), "AT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        VirtualModule::Options options;
+        options.answerCommands = c.answers;
+        options.heldForHost = c.held;
+        VirtualModule module(options);
+        ProgramRun run({"probe", module.devicePath(), "--timeout", "500"});
+        EXPECT_EQ(run.exitStatus(), c.exitStatus) << run.errors();
+        EXPECT_EQ(run.out(), c.out);
+        EXPECT_EQ(module.received(), c.received);
+    }
+}
+
 TEST(BtctlProgram, AReplyThatIsNotOkIsAnUnexpectedReplyAndNoOtherProbeFollows) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     ProgramRun run({"probe", module.devicePath()});

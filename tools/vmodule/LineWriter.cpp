@@ -60,6 +60,12 @@ std::size_t LineWriter::write(std::string_view line, const Wakeup* cancel,
     return done;
 }
 
+std::size_t LineWriter::hold(std::string_view bytes) {
+    std::lock_guard lock(m_writing);
+    const ssize_t n = ::write(m_terminal.master(), bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void LineWriter::closeTerminal() {
     std::lock_guard lock(m_writing);
     m_terminal.close();

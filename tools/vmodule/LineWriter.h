@@ -34,6 +34,9 @@ public:
     // number of bytes written.
     std::size_t write(std::string_view line, const Wakeup* cancel,
                       std::optional<Clock::time_point> deadline);
+    // Puts bytes into the terminal whether or not the host has it open: the host reads
+    // them at its next open. Returns the number of bytes taken.
+    std::size_t hold(std::string_view bytes);
     // Closes the terminal once no write is under way.
     void closeTerminal();
 

@@ -102,6 +102,9 @@ VirtualModule::Impl::Impl(Options o)
             m_options.runtimeDir.empty() ? userSerialRuntimeDir() : m_options.runtimeDir;
         m_link = RuntimeLink(folder, m_options.linkName, m_terminal.devicePath());
     }
+    if (m_line.hold(m_options.heldForHost) < m_options.heldForHost.size()) {
+        throw std::runtime_error("The terminal took only part of what it was to hold");
+    }
     m_reader = std::thread([this] { readLoop(); });
 }
 

@@ -65,6 +65,10 @@ public:
         // USB adapter) instead of at the line's pace as a pseudo-terminal's reader
         // takes it.
         bool streamAtLineRate = false;
+        // What an adapter's chip keeps for the host's next open (a banner or an event
+        // line the module sent while no program had the port): put into the terminal
+        // before the host first opens it, so the host finds it waiting at open.
+        std::string heldForHost;
         std::function<void(const Event&)> onEvent; // keep it short; don't call back in
 
         // A module that answers nothing: only what the host sends is recorded.

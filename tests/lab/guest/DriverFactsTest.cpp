@@ -4,6 +4,7 @@
 // either runs at the asked rate or is refused, never a silent other rate, and DTR
 // and RTS stay off.
 #include "BaudRate.h"
+#include "GadgetLine.h"
 #include "LabLine.h"
 #include "PortDetails.h"
 #include "PortTestBase.h"
@@ -34,21 +35,27 @@ protected:
     DriverFacts() : module(Line::module(true)) { port.setPort(Line::portName(*module)); }
 
     void expectModemLinesOff(const char* when) {
-        const LabModule::ModemLines lines = module->modemLines();
+        const auto lines = module->modemLines();
         EXPECT_FALSE(lines.dtr) << when;
         EXPECT_FALSE(lines.rts) << when;
     }
 
-    std::unique_ptr<LabModule> module;
+    // The rates a plain 16550 (1.8432 MHz, so 115200 / divisor) can't make, and
+    // those below an FTDI chip's slowest (183 baud); a gadget's line says its own.
+    std::set<int> refusedRates() const {
+        if constexpr (requires { Line::LabDevice::refusedRates(); })
+            return Line::LabDevice::refusedRates();
+        else
+            return module->portName() == Uart::kName ? std::set<int>{128000, 256000}
+                                                     : std::set<int>{110};
+    }
+
+    std::unique_ptr<typename Line::Module> module;
 };
 
-TYPED_TEST_SUITE(DriverFacts, LabLines, LabLineNames);
-
-// The rates a plain 16550 (1.8432 MHz, so 115200 / divisor) can't make, and those
-// below an FTDI chip's slowest (183 baud).
-std::set<int> refusedRatesOf(const std::string& device) {
-    return device == Uart::kName ? std::set<int>{128000, 256000} : std::set<int>{110};
-}
+// The emulated chips and the gadgets made in the guest.
+using FactLines = testing::Types<LabLine<Uart>, LabLine<UsbAdapter>, AcmLine>;
+TYPED_TEST_SUITE(DriverFacts, FactLines, LabLineNames);
 
 TYPED_TEST(DriverFacts, EveryPickerRateRunsOnTheChipAtOpenOrIsRefusedAndTheDeviceClosed) {
     std::set<int> refused;
@@ -71,7 +78,7 @@ TYPED_TEST(DriverFacts, EveryPickerRateRunsOnTheChipAtOpenOrIsRefusedAndTheDevic
         this->expectModemLinesOff("after open");
         this->port.close();
     }
-    EXPECT_EQ(refused, refusedRatesOf(this->module->portName()));
+    EXPECT_EQ(refused, this->refusedRates());
 }
 
 TYPED_TEST(DriverFacts, EveryPickerRateRunsOnTheChipWhileOpenOrIsRefusedAtTheOldRate) {
@@ -94,7 +101,7 @@ TYPED_TEST(DriverFacts, EveryPickerRateRunsOnTheChipWhileOpenOrIsRefusedAtTheOld
         EXPECT_TRUE(runsAt(chip, running)) << "the chip runs at " << chip;
         this->expectModemLinesOff("after a rate change");
     }
-    EXPECT_EQ(refused, refusedRatesOf(this->module->portName()));
+    EXPECT_EQ(refused, this->refusedRates());
 }
 
 using UartFacts = DriverFacts<LabLine<Uart>>;

@@ -4,9 +4,7 @@
 // ends the program with the read's error at once, after which the replugged adapter
 // works without anything else done.
 #include "LabLine.h"
-#include "ProgramRun.h"
-#include "PullCases.h"
-#include "StreamPattern.h"
+#include "ProgramPull.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +14,6 @@ namespace {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 TEST(ProgramOnDrivers, ARateTheUartCantMakeIsAPortErrorNotASilentOtherRate) {
     LabModule module(Uart::kName);
@@ -44,32 +35,7 @@ TEST(ProgramOnDrivers, FindRateAnswersAtTheModulesRateOnTheUart) {
 class AdapterPulled : public testing::TestWithParam<PullCase> {};
 
 TEST_P(AdapterPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
-    LabModule::Options silent;
-    silent.answerCommands = false;
-    LabModule module(UsbAdapter::kName, silent);
-    if (GetParam().streaming)
-        module.startStream(std::string(kStreamPattern));
-    ProgramRun run({"probe", module.devicePath(), "--timeout", "30000"});
-    ASSERT_TRUE(module.waitForReceived("AT", 20s)) << "the probe went out";
-    const auto pulled = steady_clock::now();
-    module.hangUp();
-    EXPECT_EQ(run.exitStatus(seconds(20)), 3) << run.errors();
-    RecordProperty(
-        "exit_after_pull_ms",
-        static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - pulled).count()));
-    // One report, of the read or of the query of what is waiting before it.
-    EXPECT_EQ(occurrences(run.errors(), "quenlo-btctl: "), 1u) << run.errors();
-    EXPECT_TRUE(run.errors().find("quenlo-btctl: ReadFile function failed (Error: 5)\n") !=
-                    std::string::npos ||
-                run.errors().find("quenlo-btctl: ClearCommError function failed (Error: 5)\n") !=
-                    std::string::npos)
-        << run.errors();
-    module.stopStream();
-
-    const LabModule answering(UsbAdapter::kName); // a replug, to a module that answers
-    ProgramRun again({"probe", answering.devicePath()});
-    EXPECT_EQ(again.exitStatus(), 0) << again.errors();
-    EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
+    expectPullEndsTheProgramOnceAndTheReplugWorks<LabLine<UsbAdapter>>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lab, AdapterPulled, pullCases(), pullCaseName);

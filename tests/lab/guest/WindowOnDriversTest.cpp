@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on the kernel's drivers, worked as a user would on the offscreen
-// platform: the FTDI adapter pulled out while a reply is awaited or while the module
-// streams shows the read's error once and leaves the port closed and released; once
-// the adapter is back, Connect works without a restart. A rate the 16550 can't run
-// is refused in the error box, never run as another rate.
+// platform: the FTDI adapter or a cdc_acm board pulled out while a reply is awaited or while the
+// module streams shows the read's error once and leaves the port closed and released; once the
+// adapter is back, Connect works without a restart. A rate the 16550 can't run is refused in the
+// error box, never run as another rate.
 #include "DialogRecorder.h"
 #include "FormDriver.h"
+#include "GadgetLine.h"
 #include "LabLine.h"
 #include "PullCases.h"
 #include "StreamPattern.h"
@@ -21,12 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WindowOnDrivers : public testing::TestWithParam<PullCase> {};
-
-TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsAgain) {
-    LabModule::Options silent;
-    silent.answerCommands = false;
-    auto module = std::make_unique<LabModule>(UsbAdapter::kName, silent);
+// The USB line (a Line whose module's hangUp() pulls the plug) pulled out under the
+// window, then a module plugged in afresh that answers.
+template <class Line> void expectPullShowsOneBoxAndTheReplugConnects(const PullCase& pull) {
+    auto module = Line::module(false);
     DialogRecorder dialogs;
     TForm1 form;
     showWindow(form);
@@ -36,7 +35,7 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
     ASSERT_TRUE(module->waitForReceived("AT", 20s)) << "the probe went out";
     ASSERT_EQ(connect->text(), "Disconnect");
     const QTextDocument& memo = *component<QPlainTextEdit>(form, "Memo1")->document();
-    if (GetParam().streaming) {
+    if (pull.streaming) {
         module->startStream(std::string(kStreamPattern));
         ASSERT_TRUE(waitUntil([&] { return shownCharacters(memo) > 100; }, 20s));
     }
@@ -55,13 +54,14 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
     const long long shown = shownCharacters(memo);
     settle();
     EXPECT_EQ(shownCharacters(memo), shown) << "appended after the port had closed";
-    if (GetParam().streaming) {
+    if (pull.streaming) {
         EXPECT_TRUE(followsStreamPattern(memoLines(form).join(QString()).toStdU16String()))
             << "a byte was lost or altered before the pull";
     }
 
     module->stopStream();
-    module = std::make_unique<LabModule>(UsbAdapter::kName); // back in, answering
+    module.reset();
+    module = Line::module(true); // back in, answering
     click(connect);
     EXPECT_TRUE(waitUntil([&] { return memoLines(form).last() == "OK"; }, 20s));
     EXPECT_EQ(connect->text(), "Disconnect");
@@ -70,7 +70,22 @@ TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsA
     EXPECT_EQ(dialogs.requests().size(), 1u);
 }
 
+class WindowOnDrivers : public testing::TestWithParam<PullCase> {};
+
+TEST_P(WindowOnDrivers, APulledAdapterShowsTheReadErrorOnceAndTheReplugConnectsAgain) {
+    expectPullShowsOneBoxAndTheReplugConnects<LabLine<UsbAdapter>>(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Lab, WindowOnDrivers, pullCases(), pullCaseName);
+
+// A board's own USB serial port (cdc_acm, ttyACM0) pulled out the same way.
+class WindowOnAGadget : public testing::TestWithParam<PullCase> {};
+
+TEST_P(WindowOnAGadget, APulledBoardShowsTheReadErrorOnceAndTheReplugConnectsAgain) {
+    expectPullShowsOneBoxAndTheReplugConnects<AcmLine>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(CdcAcm, WindowOnAGadget, pullCases(), pullCaseName);
 
 TEST(WindowOnTheUart, ARateItCantRunIsShownAsRefusedAndTheLineGoesOnAtItsOldRate) {
     const LabModule module(Uart::kName);

@@ -41,6 +41,21 @@ void expectRawLine(const termios2& line, unsigned bitsPerSecond) {
 
 } // namespace
 
+// The first thing done to a freshly opened tty: what arrives is neither echoed nor
+// translated, and the chip's own settings (rate, framing) are not touched.
+TEST(LineSettings, AQuietLineEchoesAndTranslatesNothingAndKeepsTheChipsSettings) {
+    termios2 cooked{};
+    cooked.c_iflag = cooked.c_oflag = cooked.c_cflag = cooked.c_lflag = ~tcflag_t{0};
+    cooked.c_ispeed = cooked.c_ospeed = 4800;
+    const termios2 quiet = quietLineSettings(cooked);
+    EXPECT_EQ(quiet.c_lflag & (ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(quiet.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF), 0u);
+    EXPECT_EQ(quiet.c_oflag & OPOST, 0u);
+    EXPECT_EQ(quiet.c_cflag, cooked.c_cflag);
+    EXPECT_EQ(quiet.c_ispeed, 4800u);
+    EXPECT_EQ(quiet.c_ospeed, 4800u);
+}
+
 TEST(LineSettings, BuildsRaw8N1AtTheExactRateFromAnyStartingPoint) {
     // A line with every flag on (cooked, parity, two stop bits, flow control) must
     // come out clean.
