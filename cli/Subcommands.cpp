@@ -342,6 +342,14 @@ ExitStatus runSubcommand(const Invocation& invocation, TaskLoop& loop, std::ostr
     if (invocation.command == Invocation::Command::List)
         return runList(out, invocation.json);
     Report report(invocation.json, out, errors);
+    if (invocation.command == Invocation::Command::FindRate && isBluetoothLink(invocation.port)) {
+        report.setPort(invocation.port, std::nullopt);
+        report.moduleRate(std::nullopt);
+        report.error("find-rate: " + invocation.port +
+                     " is a Bluetooth link; the computer's rate does not reach the module over "
+                     "the radio, so the module's own rate can't be found this way");
+        return report.finish(ExitStatus::UsageError);
+    }
     ExitStatus status = ExitStatus::Success;
     try {
         ModuleRun run(invocation, loop, report);

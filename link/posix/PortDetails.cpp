@@ -4,6 +4,7 @@
 #include "PosixPortDetails.h"
 
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -43,7 +44,52 @@ std::string byIdName(const std::string& byIdDir, const fs::path& device) {
     return {};
 }
 
+constexpr const char* kRfcommDriver = "rfcomm";
+
+// The name the driver table gives the driver of the tty whose sysfs folder is
+// `ttyFolder` (from its `dev`, "major:minor"); empty when unknown. Each line of the
+// table: name, node, major, minor or minor range ("0-255"), type.
+std::string ttyDriverName(const fs::path& ttyFolder, const std::string& driverTable) {
+    unsigned major = 0, minor = 0;
+    char colon = 0;
+    std::istringstream number(firstLine(ttyFolder / "dev"));
+    if (!(number >> major >> colon >> minor) || colon != ':')
+        return {};
+    std::ifstream table(driverTable);
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string name, node, minors;
+        unsigned tableMajor = 0;
+        if (!(fields >> name >> node >> tableMajor >> minors) || tableMajor != major)
+            continue;
+        unsigned first = 0, last = 0;
+        char dash = 0;
+        std::istringstream range(minors);
+        if (!(range >> first))
+            continue;
+        last = (range >> dash >> last && dash == '-') ? last : first;
+        if (first <= minor && minor <= last)
+            return name;
+    }
+    return {};
+}
+
 } // namespace
+
+bool isPosixBluetoothLink(const std::string& port, const PortDetailSources& sources) {
+    try {
+        std::error_code error;
+        const fs::path devicePath = fs::canonical(port, error);
+        return !error && ttyDriverName(fs::path(sources.sysClassTty) / devicePath.filename(),
+                                       sources.ttyDrivers) == kRfcommDriver;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isBluetoothLink(const std::string& port) {
+    return isPosixBluetoothLink(port, PortDetailSources{});
+}
 
 std::vector<PortDetail> describePosixPort(const std::string& port,
                                           const PortDetailSources& sources) {
@@ -55,9 +101,15 @@ std::vector<PortDetail> describePosixPort(const std::string& port,
         const fs::path devicePath = fs::canonical(port, error);
         if (error)
             return details;
-        const fs::path sysfsDevice =
-            fs::path(sources.sysClassTty) / devicePath.filename() / "device";
-        if (fs::exists(sysfsDevice, error)) {
+        const fs::path ttyFolder = fs::path(sources.sysClassTty) / devicePath.filename();
+        const fs::path sysfsDevice = ttyFolder / "device";
+        if (ttyDriverName(ttyFolder, sources.ttyDrivers) == kRfcommDriver) {
+            // The kernel keeps a bound port's far end in the tty's own attributes;
+            // its `device`, while the link is up, is only the radio connection.
+            addIfKnown(details, "driver", kRfcommDriver);
+            addIfKnown(details, "address", firstLine(ttyFolder / "address"));
+            addIfKnown(details, "channel", firstLine(ttyFolder / "channel"));
+        } else if (fs::exists(sysfsDevice, error)) {
             addIfKnown(details, "driver",
                        fs::read_symlink(sysfsDevice / "driver", error).filename().string());
             if (const fs::path usb = usbDevice(sysfsDevice); !usb.empty()) {

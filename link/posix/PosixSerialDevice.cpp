@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial device over POSIX termios (Linux). Uses the kernel's termios2 so every
 // rate is set exactly, which is why <termios.h> is not included here.
+#include "ClosingDrain.h"
 #include "Deadline.h"
 #include "DriverRates.h"
 #include "ExclusiveModes.h"
+#include "InterruptedClose.h"
 #include "LineSettings.h"
 #include "SerialDevice.h"
-#include "StuckClose.h"
 #include "Wakeup.h"
 
 #include <cerrno>
@@ -97,6 +98,7 @@ public:
             ::ioctl(m_fd, TCSETS2, &current);
             return DeviceStatus::failure(EINVAL);
         }
+        m_closingDrain.rateSet(static_cast<unsigned>(baudRate));
         return holdModemLinesOff();
     }
 
@@ -118,6 +120,8 @@ public:
             const ssize_t n = ::write(m_fd, bytes.data() + written, bytes.size() - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
+                m_closingDrain.written(static_cast<std::size_t>(n),
+                                       std::chrono::steady_clock::now());
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -214,8 +218,9 @@ public:
         }
         if (m_fd >= 0) {
             int queued = 0;
-            if (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0)
-                closeStuckTty(m_fd);
+            const bool stuck = ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+            if (stuck || m_closingDrain.sleepNeedless(std::chrono::steady_clock::now()))
+                closeInterruptingWaits(m_fd);
             else
                 ::close(m_fd);
         }
@@ -234,7 +239,8 @@ private:
         const int lines = TIOCM_DTR | TIOCM_RTS;
         if (::ioctl(m_fd, TIOCMBIC, &lines) == 0)
             return DeviceStatus::success();
-        // Pseudo-terminals, USB gadget serial and rfcomm have no modem lines.
+        // Pseudo-terminals and USB gadget serial have no modem lines. (An rfcomm tty
+        // has them: the clear goes to the module as an RFCOMM modem-status frame.)
         if (errno == ENOTTY || errno == EINVAL)
             return DeviceStatus::success();
         return lastError();
@@ -264,6 +270,7 @@ private:
     // Ends the watch thread's wait; made at open, so a device never opened needs none.
     std::optional<Wakeup> m_wakeup;
     bool m_exclusive = false; // this descriptor set the tty's exclusive mode
+    ClosingDrain m_closingDrain;
 };
 
 } // namespace

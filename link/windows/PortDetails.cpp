@@ -6,3 +6,7 @@
 std::vector<PortDescription> describeSerialPorts() {
     return describeRegistryPorts(HKEY_LOCAL_MACHINE, serialDeviceMapKey);
 }
+
+bool isBluetoothLink(const std::string& port) {
+    return isBluetoothPortOf(describeSerialPorts(), port);
+}

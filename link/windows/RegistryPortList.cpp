@@ -94,6 +94,28 @@ std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey
     return names;
 }
 
+namespace {
+std::string asciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+} // namespace
+
+bool isBluetoothPortOf(const std::vector<PortDescription>& ports, const std::string& port) {
+    const std::string name = asciiLower(port.starts_with("\\\\.\\") ? port.substr(4) : port);
+    for (const PortDescription& each : ports) {
+        if (asciiLower(each.port) != name)
+            continue;
+        for (const PortDetail& detail : each.details)
+            if (detail.label == "device" &&
+                asciiLower(detail.value).starts_with("\\device\\bthmodem"))
+                return true;
+    }
+    return false;
+}
+
 std::vector<std::string> listSerialPorts() {
     return listRegistryPorts(HKEY_LOCAL_MACHINE, serialDeviceMapKey);
 }

@@ -21,3 +21,8 @@ std::vector<std::string> listRegistryPorts(HKEY root, const std::wstring& subKey
 // The same ports, each with the value's name (the driver's device, such as
 // "\Device\Serial0") as its "device" detail.
 std::vector<PortDescription> describeRegistryPorts(HKEY root, const std::wstring& subKey);
+
+// Whether `port` (a name of the map, or "\\.\" and one) is a Bluetooth modem's
+// port among `ports` (describeRegistryPorts): the Bluetooth serial driver names its
+// devices "\Device\BthModem<n>". COM names are compared without regard to case.
+bool isBluetoothPortOf(const std::vector<PortDescription>& ports, const std::string& port);

@@ -23,3 +23,9 @@ bool setLineRate(int fd, int baud) {
     settings.c_ospeed = static_cast<speed_t>(baud);
     return ioctl(fd, TCSETS2, &settings) == 0;
 }
+
+bool ratesFrame(int hostRate, int moduleRate) {
+    const long long difference = static_cast<long long>(hostRate) - moduleRate;
+    const long long magnitude = difference < 0 ? -difference : difference;
+    return hostRate > 0 && magnitude * 100 <= static_cast<long long>(moduleRate);
+}

@@ -12,3 +12,9 @@ int lineRate(int fd);
 
 // Sets input and output rate to `baud` exactly; false (errno set) on failure.
 bool setLineRate(int fd, int baud);
+
+// Whether a receiver at `moduleRate` frames what a sender at `hostRate` sends: a
+// chip's clock makes most rates only nearly (a CH340 runs 9600 as 9615), and a UART
+// sampling mid-bit takes bytes that far off. Within 1%, so a host at 56000 still
+// misses a module at 57600 (2.9%), as find-rate relies on.
+bool ratesFrame(int hostRate, int moduleRate);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LineWriter.h"
 
+#include "LineRate.h"
+
 #include "Deadline.h"
 #include "ModuleProtocol.h"
 #include "ModuleTerminal.h"
@@ -14,7 +16,7 @@
 #include <unistd.h>
 
 bool LineWriter::ratesAgree() const {
-    return m_terminal.hostRate() == m_moduleRate.load();
+    return ratesFrame(m_terminal.hostRate(), m_moduleRate.load());
 }
 
 std::string LineWriter::onLine(std::string_view bytes) const {

@@ -67,4 +67,75 @@ TEST_F(FakeAdapter, APortWithoutSysfsOrThatIsGoneHasNoDetails) {
     EXPECT_TRUE(describe(root / "dev/ttyUSB9").empty());
 }
 
+// Two bound Bluetooth ports as the kernel shows them: each tty's device number, its
+// far end's address and RFCOMM channel; the driver table that says whose numbers
+// they are; rfcomm0's link up (its `device` then is the radio connection, which has
+// no driver), and a link registered to rfcomm1.
+class FakeBluetooth : public ::testing::Test {
+protected:
+    FakeBluetooth() {
+        fs::create_directories(root / "proc/tty");
+        write(root / "proc/tty/drivers",
+              "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+              "rfcomm               /dev/rfcomm   216 0-255 serial\n"
+              "usbserial            /dev/ttyUSB   188 0-511 serial\n"
+              "serial               /dev/ttyS       4 64-95 serial");
+        tty("rfcomm0", "216:0", "00:aa:01:01:00:01", "1");
+        tty("rfcomm1", "216:1", "00:aa:01:02:00:01", "3");
+        tty("ttyUSB0", "188:0", "", "");
+        tty("ttyS5", "4:69", "", "");
+        fs::create_directories(root / "sys/devices/virtual/bluetooth/hci0/hci0:42");
+        fs::create_symlink(root / "sys/devices/virtual/bluetooth/hci0/hci0:42",
+                           root / "sys/class/tty/rfcomm0/device");
+        fs::create_symlink(root / "dev/rfcomm1", root / "bench");
+    }
+    ~FakeBluetooth() override { fs::remove_all(root); }
+
+    void tty(const std::string& name, const std::string& number, const std::string& address,
+             const std::string& channel) {
+        const fs::path folder = root / "sys/class/tty" / name;
+        fs::create_directories(folder);
+        write(folder / "dev", number);
+        if (!address.empty()) {
+            write(folder / "address", address);
+            write(folder / "channel", channel);
+        }
+        fs::create_directories(root / "dev");
+        write(root / "dev" / name, "");
+    }
+
+    PortDetailSources sources() const {
+        return {(root / "sys/class/tty").string(), (root / "dev/serial/by-id").string(),
+                (root / "proc/tty/drivers").string()};
+    }
+
+    const fs::path root = fs::temp_directory_path() / ("port-bt-" + std::to_string(getpid()));
+};
+
+TEST_F(FakeBluetooth, ABoundPortShowsItsModulesAddressAndChannelLinkUpOrDown) {
+    EXPECT_EQ(describePosixPort((root / "dev/rfcomm0").string(), sources()),
+              (std::vector<PortDetail>{
+                  {"driver", "rfcomm"}, {"address", "00:aa:01:01:00:01"}, {"channel", "1"}}));
+    EXPECT_EQ(describePosixPort((root / "bench").string(), sources()),
+              (std::vector<PortDetail>{{"target", (root / "dev/rfcomm1").string()},
+                                       {"driver", "rfcomm"},
+                                       {"address", "00:aa:01:02:00:01"},
+                                       {"channel", "3"}}));
+}
+
+TEST_F(FakeBluetooth, ABluetoothLinkIsKnownByItsDriversNumbersNotByItsName) {
+    const struct {
+        const char* port;
+        bool bluetooth;
+    } cases[] = {{"dev/rfcomm0", true},  {"dev/rfcomm1", true}, {"bench", true},
+                 {"dev/ttyUSB0", false}, {"dev/ttyS5", false},  {"dev/rfcomm7", false}};
+    for (const auto& each : cases)
+        EXPECT_EQ(isPosixBluetoothLink((root / each.port).string(), sources()), each.bluetooth)
+            << each.port;
+    // Without the driver table nothing is taken for a Bluetooth link.
+    PortDetailSources noTable = sources();
+    noTable.ttyDrivers = (root / "proc/none").string();
+    EXPECT_FALSE(isPosixBluetoothLink((root / "dev/rfcomm0").string(), noTable));
+}
+
 } // namespace

@@ -146,6 +146,14 @@ void OtherProgram::proceed() {
         throwErrno("send");
 }
 
+void OtherProgram::sendLine(const std::string& line) {
+    errno = EBADF;
+    const std::string bytes = line + "\n";
+    if (m_input < 0 || ::send(m_input, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+                           static_cast<ssize_t>(bytes.size()))
+        throwErrno("send");
+}
+
 void OtherProgram::letGo() {
     if (m_input >= 0)
         ::close(m_input);

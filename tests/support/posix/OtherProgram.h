@@ -39,6 +39,8 @@ public:
     std::vector<std::string> linesUntilEnd(std::chrono::milliseconds timeout);
     // Ends the "wait" step it is at, or will come to next.
     void proceed();
+    // Sends `line` and a newline to its standard input.
+    void sendLine(const std::string& line);
     // Ends its standard input, which ends every "wait" step.
     void letGo();
     // Its exit status once it has ended; nothing when it didn't end within `timeout`

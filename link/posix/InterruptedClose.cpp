@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StuckClose.h"
+#include "InterruptedClose.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,11 +33,11 @@ void takeSigurgIfUnused() {
 
 } // namespace
 
-void closeStuckTty(int fd) {
+void closeInterruptingWaits(int fd) {
     takeSigurgIfUnused();
-    // A close that ends by itself within this is not interrupted at all; after it,
-    // the signal comes again in case the first one came before the wait began.
-    constexpr std::chrono::milliseconds kInterval{50};
+    // Nothing else of the close gives way to the signal, so it may come at once; it
+    // comes again in case one came before the wait began.
+    constexpr std::chrono::milliseconds kInterval{10};
     const pthread_t closing = ::pthread_self();
     std::mutex mutex;
     std::condition_variable changed;
