@@ -32,6 +32,19 @@ int moduleRate(std::string_view text) {
     return rate;
 }
 
+ModuleCommands::LineEnd lineEnd(std::string_view text) {
+    using LineEnd = ModuleCommands::LineEnd;
+    if (text == "none")
+        return LineEnd::None;
+    if (text == "cr")
+        return LineEnd::Cr;
+    if (text == "lf")
+        return LineEnd::Lf;
+    if (text == "crlf")
+        return LineEnd::CrLf;
+    throw UsageError("--line-end wants none, cr, lf or crlf, not \"" + std::string(text) + "\"");
+}
+
 Command commandNamed(std::string_view word) {
     if (word == "list")
         return Command::List;
@@ -41,14 +54,20 @@ Command commandNamed(std::string_view word) {
         return Command::Set;
     if (word == "find-rate")
         return Command::FindRate;
+    if (word == "send")
+        return Command::Send;
     throw UsageError("unknown command \"" + std::string(word) + "\"");
 }
 
-void checkComplete(const Invocation& invocation, const std::vector<std::string>& operands) {
+void checkComplete(const Invocation& invocation, const std::vector<std::string>& operands,
+                   bool choseLineEnd) {
     const bool takesPort = invocation.command != Command::List;
-    const std::size_t wanted = takesPort ? 2 : 1;
-    if (operands.size() < wanted)
+    const bool takesText = invocation.command == Command::Send;
+    const std::size_t wanted = takesText ? 3 : takesPort ? 2 : 1;
+    if (operands.size() < 2 && takesPort)
         throw UsageError(operands[0] + " wants a PORT");
+    if (operands.size() < wanted)
+        throw UsageError(operands[0] + " wants a TEXT after the PORT");
     if (operands.size() > wanted)
         throw UsageError("unexpected argument \"" + operands[wanted] + "\"");
     const bool setsSomething = invocation.name || invocation.pin || invocation.moduleRate;
@@ -60,6 +79,10 @@ void checkComplete(const Invocation& invocation, const std::vector<std::string>&
         invocation.command == Command::List || invocation.command == Command::FindRate;
     if (choosesRate && invocation.lineRate != 9600)
         throw UsageError(operands[0] + " takes no --baud");
+    if (!takesText && choseLineEnd)
+        throw UsageError("--line-end belongs to send");
+    if (takesText && operands[2].empty() && invocation.lineEnd == ModuleCommands::LineEnd::None)
+        throw UsageError("send has nothing to send: the TEXT is empty and --line-end is none");
 }
 
 } // namespace
@@ -67,6 +90,7 @@ void checkComplete(const Invocation& invocation, const std::vector<std::string>&
 Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     Invocation invocation;
     std::vector<std::string> operands;
+    bool choseLineEnd = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string option = arguments[i];
         std::optional<std::string> attached;
@@ -93,6 +117,9 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (option == "--timeout") {
             invocation.replyTimeout =
                 std::chrono::milliseconds(wholeNumber(option, value(), 600000));
+        } else if (option == "--line-end") {
+            invocation.lineEnd = lineEnd(value());
+            choseLineEnd = true;
         } else if (option == "--json") {
             invocation.json = true;
         } else if (option == "--help" || option == "-h") {
@@ -116,8 +143,10 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     if (operands.empty())
         throw UsageError("no command given");
     invocation.command = commandNamed(operands[0]);
-    checkComplete(invocation, operands);
+    checkComplete(invocation, operands, choseLineEnd);
     if (invocation.command != Command::List)
         invocation.port = operands[1];
+    if (invocation.command == Command::Send)
+        invocation.text = operands[2];
     return invocation;
 }

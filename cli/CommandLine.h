@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ModuleCommands.h"
+
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -9,9 +11,11 @@
 
 // What quenlo-btctl was asked to do.
 struct Invocation {
-    enum class Command { None, List, Probe, Set, FindRate };
+    enum class Command { None, List, Probe, Set, FindRate, Send };
     Command command = Command::None;
     std::string port;
+    std::string text;                                                // send's TEXT, UTF-8 as typed
+    ModuleCommands::LineEnd lineEnd = ModuleCommands::LineEnd::None; // --line-end
     int lineRate = 9600;             // --baud: the computer's side of the line
     std::optional<std::string> name; // --name, UTF-8 as typed
     std::optional<std::string> pin;  // --pin

@@ -35,6 +35,14 @@ void Report::moduleRate(std::optional<int> rate) {
         m_out << *rate << std::endl;
 }
 
+void Report::otherCommandSet(std::optional<int> rate) {
+    m_otherCommandSet = true;
+    if (rate) {
+        m_findsRate = true;
+        m_moduleRate = rate;
+    }
+}
+
 void Report::error(const std::string& message, int errorCode) {
     m_errors << "quenlo-btctl: " << message << std::endl;
     if (!m_error) {
@@ -66,6 +74,8 @@ ExitStatus Report::finish(ExitStatus status) {
     }
     if (m_findsRate)
         m_out << ",\"moduleRate\":" << (m_moduleRate ? std::to_string(*m_moduleRate) : "null");
+    if (m_otherCommandSet)
+        m_out << ",\"commandSet\":\"crlf\"";
     if (m_error)
         m_out << ",\"error\":" << jsonString(std::string_view(*m_error))
               << ",\"errorCode\":" << m_errorCode;

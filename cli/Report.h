@@ -28,6 +28,9 @@ public:
     void skippedRate(int rate, const std::string& error);
     // find-rate's finding; nothing when no rate answered.
     void moduleRate(std::optional<int> rate);
+    // The module answered only the probe ended by CR LF ("commandSet":"crlf" in JSON);
+    // find-rate gives the rate it answered at, which it does not print as its finding.
+    void otherCommandSet(std::optional<int> rate);
     // Says `message` on standard error; with JSON also in the document.
     void error(const std::string& message, int errorCode = 0);
     // Prints the JSON document (nothing more in plain mode) and hands the status back.
@@ -42,6 +45,7 @@ private:
     std::vector<Step> m_steps;
     bool m_findsRate = false;
     std::optional<int> m_moduleRate;
+    bool m_otherCommandSet = false;
     std::vector<std::pair<int, std::string>> m_skippedRates;
     std::optional<std::string> m_error;
     int m_errorCode = 0;

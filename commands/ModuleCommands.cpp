@@ -15,6 +15,28 @@ std::u16string probe() {
     return u"AT";
 }
 
+std::u16string lineEndProbe() {
+    return u"\r\nAT\r\n";
+}
+
+std::u16string withLineEnd(std::u16string_view text, LineEnd end) {
+    std::u16string command(text);
+    switch (end) {
+    case LineEnd::None:
+        break;
+    case LineEnd::Cr:
+        command += u'\r';
+        break;
+    case LineEnd::Lf:
+        command += u'\n';
+        break;
+    case LineEnd::CrLf:
+        command += u"\r\n";
+        break;
+    }
+    return command;
+}
+
 std::u16string setName(std::u16string_view name) {
     return u"AT+NAME" + std::u16string(name);
 }

@@ -33,6 +33,23 @@ TEST(CommandLine, ReadsEachCommandWithItsOptionsInEitherForm) {
     // An empty name is a name ("AT+NAME"); "--" ends the options.
     EXPECT_EQ(parseCommandLine({"set", "COM3", "--name="}).name, "");
     EXPECT_EQ(parseCommandLine({"probe", "--", "-odd-port"}).port, "-odd-port");
+    const Invocation send =
+        parseCommandLine({"send", "COM3", "AT+VERSION?", "--line-end", "crlf", "--baud", "38400"});
+    EXPECT_EQ(send.command, Command::Send);
+    EXPECT_EQ(send.port, "COM3");
+    EXPECT_EQ(send.text, "AT+VERSION?");
+    EXPECT_EQ(send.lineEnd, ModuleCommands::LineEnd::CrLf);
+    EXPECT_EQ(send.lineRate, 38400);
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT"}).lineEnd, ModuleCommands::LineEnd::None);
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT", "--line-end=cr"}).lineEnd,
+              ModuleCommands::LineEnd::Cr);
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT", "--line-end=lf"}).lineEnd,
+              ModuleCommands::LineEnd::Lf);
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT", "--line-end=none"}).lineEnd,
+              ModuleCommands::LineEnd::None);
+    // A text that looks like an option follows "--"; a line end alone is something to send.
+    EXPECT_EQ(parseCommandLine({"send", "--", "COM3", "--odd"}).text, "--odd");
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "", "--line-end", "crlf"}).text, "");
     EXPECT_TRUE(parseCommandLine({"--help"}).showHelp);
     EXPECT_TRUE(parseCommandLine({"probe", "-h"}).showHelp);
     EXPECT_TRUE(parseCommandLine({"-V"}).showVersion);
@@ -56,6 +73,15 @@ TEST(CommandLine, RefusesBadCommandLines) {
         {"probe", "COM1", "--timeout"},
         {"probe", "COM1", "--json=yes"},
         {"probe", "COM1", "--bogus"},
+        {"send", "COM1"},
+        {"send", "COM1", "AT", "extra"},
+        {"send", "COM1", ""},
+        {"send", "COM1", "", "--line-end", "none"},
+        {"send", "COM1", "AT", "--line-end", "crcr"},
+        {"send", "COM1", "AT", "--line-end"},
+        {"send", "COM1", "AT", "--name", "x"},
+        {"probe", "COM1", "--line-end", "crlf"},
+        {"set", "COM1", "--name", "x", "--line-end", "none"},
     };
     for (const auto& arguments : bad)
         EXPECT_THROW(parseCommandLine(arguments), UsageError) << testing::PrintToString(arguments);
@@ -64,7 +90,8 @@ TEST(CommandLine, RefusesBadCommandLines) {
 TEST(HelpText, NamesEveryCommandAndExitStatusAndTheBuildsVersion) {
     const std::string help = helpText();
     for (const char* part : {"Usage: quenlo-btctl", "list", "probe PORT", "set PORT",
-                             "find-rate PORT", "--module-rate", "--json", "Exit status:", "130"})
+                             "find-rate PORT", "send PORT TEXT", "--module-rate", "--line-end",
+                             "--json", "Exit status:", "CR LF", "\n  5  ", "130"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     EXPECT_EQ(versionText(), std::string("quenlo-btctl ") + projectVersion + "\n");
 }

@@ -64,4 +64,18 @@ TEST(ProbeCommand, IsTwoCharactersWithoutTerminator) {
     EXPECT_EQ(ModuleCommands::probe(), u"AT");
 }
 
+TEST(ProbeCommand, OfTheOtherCommandSetEndsTheHeldLineThenSendsAtEndedByCrLf) {
+    EXPECT_EQ(ModuleCommands::lineEndProbe(), u"\r\nAT\r\n");
+}
+
+TEST(SentText, IsTheTextUnchangedThenTheLineEnd) {
+    using ModuleCommands::LineEnd;
+    const std::u16string text = u"AT+UART?\r \u00FF";
+    EXPECT_EQ(ModuleCommands::withLineEnd(text, LineEnd::None), text);
+    EXPECT_EQ(ModuleCommands::withLineEnd(text, LineEnd::Cr), text + u"\r");
+    EXPECT_EQ(ModuleCommands::withLineEnd(text, LineEnd::Lf), text + u"\n");
+    EXPECT_EQ(ModuleCommands::withLineEnd(text, LineEnd::CrLf), text + u"\r\n");
+    EXPECT_EQ(ModuleCommands::withLineEnd(u"", LineEnd::CrLf), u"\r\n");
+}
+
 } // namespace

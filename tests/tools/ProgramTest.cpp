@@ -44,17 +44,21 @@ TEST(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(chosen.quietGapMs, 80);
     EXPECT_TRUE(chosen.stream);
     EXPECT_TRUE(chosen.answerInPieces);
+    EXPECT_EQ(defaults.commandSet, VirtualModule::CommandSet::Plain);
+    EXPECT_EQ(parse({"--command-set", "crlf"}).commandSet, VirtualModule::CommandSet::CrLf);
+    EXPECT_EQ(parse({"--command-set", "plain"}).commandSet, VirtualModule::CommandSet::Plain);
     EXPECT_TRUE(parse({"--help"}).showHelp);
     EXPECT_TRUE(parse({"-h"}).showHelp);
     EXPECT_TRUE(parse({"--version"}).showVersion);
 }
 
 TEST(ProgramOptionsTest, RefusesBadCommandLines) {
-    const std::vector<std::vector<const char*>> bad{
+    std::vector<std::vector<const char*>> bad{
         {"--name", "../escape"}, {"--name", "a/b"},  {"--name", ""},
         {"--name", ".."},        {"--name"},         {"--baud", "0"},
         {"--baud", "-1"},        {"--baud", "96OO"}, {"--baud", "99999999"},
         {"--baud", ""},          {"--bogus"},        {"extra"}};
+    bad.insert(bad.end(), {{"--command-set"}, {"--command-set", "CRLF"}, {"--command-set", ""}});
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse(arguments), UsageError) << arguments[0];
     }
@@ -177,6 +181,30 @@ TEST(ProgramTest, ShowsTheConversationAndRemovesItsLinkOnExit) {
     EXPECT_EQ(program.stop(SIGTERM), 0);
     EXPECT_EQ(program.nextLine(), "stopped");
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(ProgramTest, PlaysTheOtherCommandSetAndShowsEachLineItTakes) {
+    const std::string name = "quenlo-vmodule-crlf-" + std::to_string(getpid());
+    ProgramRun program({"--name", name, "--command-set", "crlf"});
+    const std::string first = program.nextLine();
+    const std::string link = first.substr(11, first.find(" -> ") - 11);
+    ASSERT_TRUE(first.ends_with(" (module at 9600 baud, commands ended by CR LF)")) << first;
+    {
+        HostSide host(link);
+        host.write("AT");
+        EXPECT_EQ(host.readUntilQuiet(300ms), "");
+        host.write("\r\nAT+VERSION?\r\n");
+        EXPECT_EQ(host.readCount(38, 5s), "OK\r\n+VERSION:quenlo-vmodule-crlf\r\nOK\r\n");
+    }
+    EXPECT_EQ(program.nextLine(), "host opened the port (line at 9600 baud)");
+    EXPECT_EQ(program.nextLine(), "received \"AT\"");
+    EXPECT_EQ(program.nextLine(), "received \"\\x0D\\x0AAT+VERSION?\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "took the line \"AT\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "replied \"OK\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "took the line \"AT+VERSION?\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "replied \"+VERSION:quenlo-vmodule-crlf\\x0D\\x0AOK\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "host closed the port");
+    EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
 // The link the first line names.

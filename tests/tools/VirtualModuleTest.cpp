@@ -142,6 +142,92 @@ TEST(VirtualModuleTest, AfterABaudChangeOnlyTheMatchingRateIsUnderstood) {
     EXPECT_EQ(module.moduleBaudRate(), 115200);
 }
 
+VirtualModule::Options crLfOptions() {
+    VirtualModule::Options options = fastOptions();
+    options.commandSet = VirtualModule::CommandSet::CrLf;
+    return options;
+}
+
+TEST(VirtualModuleTest, PlaysTheOtherCommandSetALineEndedByCrLfAtATime) {
+    VirtualModule module(crLfOptions());
+    HostSide host(module.devicePath());
+    const struct {
+        std::string line;
+        std::string reply;
+    } cases[] = {
+        {"AT\r\n", "OK\r\n"},
+        {"AT+NAME=quenlo one\r\n", "OK\r\n"},
+        {"AT+NAME=\r\n", "OK\r\n"},
+        {"AT+PSWD=0042\r\n", "OK\r\n"},
+        {"AT+VERSION?\r\n", "+VERSION:quenlo-vmodule-crlf\r\nOK\r\n"},
+        {"AT+NAMEquenlo\r\n", "ERROR:(0)\r\n"}, // this program's command set
+        {"AT+PIN1234\r\n", "ERROR:(0)\r\n"},
+        {"AT+BAUD4\r\n", "ERROR:(0)\r\n"},
+        {"AT+UART=38400,0,0\r\n", "ERROR:(0)\r\n"},
+        {"AT+VERSION\r\n", "ERROR:(0)\r\n"},
+        {"at\r\n", "ERROR:(0)\r\n"},
+        {"AT \r\n", "ERROR:(0)\r\n"},
+        {"\r\n", "ERROR:(0)\r\n"},
+        {"AT\r\nAT+VERSION?\r\n", "OK\r\n+VERSION:quenlo-vmodule-crlf\r\nOK\r\n"},
+    };
+    for (const auto& c : cases) {
+        // A reply longer than its case's would spill into the next case's.
+        EXPECT_EQ(reply(host, c.line, c.reply.size()), c.reply) << c.line;
+    }
+    EXPECT_EQ(host.readUntilQuiet(kSilence), "");
+    EXPECT_EQ(module.moduleBaudRate(), 9600);
+}
+
+TEST(VirtualModuleTest, OtherCommandSetHoldsBytesWithoutALineEndAsTheStartOfTheNextLine) {
+    const struct {
+        std::vector<std::string> chunks; // each a command of its own, a quiet gap apart
+        std::string reply;               // to the last; none came to those before
+        std::string line;                // the line the module took
+    } cases[] = {
+        {{"AT", "\r\n"}, "OK\r\n", "AT\r\n"},
+        {{"AT", "AT\r\n"}, "ERROR:(0)\r\n", "ATAT\r\n"},
+        {{"AT", "\r\nAT\r\n"}, "OK\r\nOK\r\n", "AT\r\n"},
+        {{"AT\r", "\n"}, "OK\r\n", "AT\r\n"},
+        {{"AT\n", "AT\r", "AT\r\n"}, "ERROR:(0)\r\n", "AT\nAT\rAT\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chunks.back());
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        auto options = crLfOptions();
+        options.onEvent = [&](const VirtualModule::Event& event) {
+            if (event.kind == VirtualModule::Event::Kind::Line) {
+                std::lock_guard lock(mutex);
+                lines.push_back(event.bytes);
+            }
+        };
+        VirtualModule module(options);
+        HostSide host(module.devicePath());
+        for (std::size_t i = 0; i + 1 < c.chunks.size(); ++i)
+            EXPECT_EQ(answerWhenMisheard(module, host, c.chunks[i]), "") << c.chunks[i];
+        EXPECT_EQ(reply(host, c.chunks.back(), c.reply.size()), c.reply);
+        EXPECT_EQ(host.readUntilQuiet(kSilence), "");
+        EXPECT_EQ(module.commands(), c.chunks);
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.line);
+    }
+}
+
+TEST(VirtualModuleTest, OtherCommandSetAtAnotherRateHearsNoiseThatSpoilsTheLineItJoins) {
+    auto options = crLfOptions();
+    options.moduleBaudRate = 38400;
+    VirtualModule module(options);
+    HostSide host(module.devicePath(), 9600);
+    EXPECT_EQ(answerWhenMisheard(module, host, "AT\r\n"), "");
+    host.setRate(38400);
+    EXPECT_EQ(reply(host, "AT\r\n", 11), "ERROR:(0)\r\n");
+    EXPECT_EQ(reply(host, "AT\r\n", 4), "OK\r\n");
+    // Its baud command is left out: the rate stays.
+    EXPECT_EQ(reply(host, "AT+UART=9600,0,0\r\n", 11), "ERROR:(0)\r\n");
+    EXPECT_EQ(module.moduleBaudRate(), 38400);
+}
+
 TEST(VirtualModuleTest, ReadsTheHostsRateExactly) {
     VirtualModule module;
     HostSide host(module.devicePath());

@@ -17,6 +17,8 @@ std::string describe(const VirtualModule::Event& event) {
                    std::to_string(event.moduleRate) + " baud: not understood)";
         }
         return "received " + quotedLineBytes(event.bytes);
+    case Kind::Line:
+        return "took the line " + quotedLineBytes(event.bytes);
     case Kind::Reply:
         return "replied " + quotedLineBytes(event.bytes);
     }

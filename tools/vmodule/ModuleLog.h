@@ -8,5 +8,6 @@
 // How quenlo-vmodule shows what happens on the line, one line per event; the
 // bytes received and replied as quotedLineBytes (LineText.h) shows them.
 
-// "host opened the port (line at 9600 baud)", "received \"AT\"", "replied \"OK\"", ...
+// "host opened the port (line at 9600 baud)", "received \"AT\"", "replied \"OK\"",
+// "took the line \"AT\\x0D\\x0A\"" (the CR LF command set), ...
 std::string describe(const VirtualModule::Event& event);

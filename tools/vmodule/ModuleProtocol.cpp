@@ -28,6 +28,17 @@ std::optional<Reply> replyTo(std::string_view command) {
     return std::nullopt;
 }
 
+Reply replyToLine(std::string_view line) {
+    const std::string_view command = line.substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 0));
+    if (command == "AT" || command.starts_with("AT+NAME=") || command.starts_with("AT+PSWD=")) {
+        return Reply{"OK\r\n"};
+    }
+    if (command == "AT+VERSION?") {
+        return Reply{"+VERSION:" + std::string(kLineEndFirmware) + "\r\nOK\r\n"};
+    }
+    return Reply{"ERROR:(0)\r\n"};
+}
+
 std::string misframed(std::string_view bytes) {
     std::string out(bytes);
     for (char& c : out) {

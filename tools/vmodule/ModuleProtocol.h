@@ -18,6 +18,15 @@ struct Reply {
 // expected); nothing for a command it doesn't know.
 std::optional<Reply> replyTo(std::string_view command);
 
+// What the module of the other command set says its firmware is ("AT+VERSION?").
+inline constexpr std::string_view kLineEndFirmware = "quenlo-vmodule-crlf";
+
+// The other command set, whose commands end with CR LF: the answer to one line, CR LF
+// included. "OK" CR LF to "AT", "AT+NAME=<name>" and "AT+PSWD=<pin>";
+// "+VERSION:<firmware>" CR LF "OK" CR LF to "AT+VERSION?"; "ERROR:(0)" CR LF to every
+// other line, an empty one included. Its rate doesn't change.
+Reply replyToLine(std::string_view line);
+
 // The rate of a BAUD code digit '1'..'8' (1200 .. 115200); 0 for any other.
 int rateOfBaudCode(char code);
 

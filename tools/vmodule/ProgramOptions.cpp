@@ -41,6 +41,16 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
             options.baudRate = positiveNumber(option, value(), 4000000);
         } else if (option == "--quiet-gap") {
             options.quietGapMs = positiveNumber(option, value(), 10000);
+        } else if (option == "--command-set") {
+            const std::string_view set = value();
+            if (set == "plain") {
+                options.commandSet = VirtualModule::CommandSet::Plain;
+            } else if (set == "crlf") {
+                options.commandSet = VirtualModule::CommandSet::CrLf;
+            } else {
+                throw UsageError("--command-set wants plain or crlf, not \"" + std::string(set) +
+                                 "\"");
+            }
         } else if (option == "--stream") {
             options.stream = true;
         } else if (option == "--answer-in-pieces") {
@@ -64,15 +74,24 @@ const char* usageText() {
            "  --name NAME         link name (default quenlo-vmodule)\n"
            "  --baud RATE         the module's rate at start (default 9600)\n"
            "  --quiet-gap MS      silence that ends a command (default 40)\n"
+           "  --command-set SET   plain (default): commands without a terminator, \"AT\",\n"
+           "                      \"AT+NAME<name>\", \"AT+PIN<pin>\", \"AT+BAUD<1..8>\";\n"
+           "                      crlf: the other command set, each command ended by\n"
+           "                      CR LF and answered with lines ended by CR LF: \"OK\"\n"
+           "                      to AT, AT+NAME=<name> and AT+PSWD=<pin>, \"+VERSION:...\"\n"
+           "                      and \"OK\" to AT+VERSION?, \"ERROR:(0)\" to any other\n"
+           "                      line; bytes without CR LF are held as the start of\n"
+           "                      the next line, and get no answer\n"
            "  --stream            send a pattern to the host without pause\n"
            "  --answer-in-pieces  send each reply one byte at a time, 100 ms apart\n"
            "  -h, --help          show this text and exit\n"
            "  --version           show the version and exit\n"
            "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
-           "each open and close of the port by the host, each command received and each\n"
-           "reply (bytes outside printable ASCII shown as \\xNN). SIGINT, SIGTERM, SIGHUP\n"
-           "or SIGQUIT ends it, and so does the end of whoever reads what it prints;\n"
-           "SIGUSR1 unplugs the module (the device goes away) and ends it.\n";
+           "each open and close of the port by the host, each command received, each\n"
+           "line taken (crlf) and each reply (bytes outside printable ASCII shown as\n"
+           "\\xNN). SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it, and so does the end of\n"
+           "whoever reads what it prints; SIGUSR1 unplugs the module (the device goes\n"
+           "away) and ends it.\n";
 }
 
 std::string versionText() {

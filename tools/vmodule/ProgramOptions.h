@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "VirtualModule.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +11,7 @@ struct ProgramOptions {
     std::string linkName = "quenlo-vmodule";
     int baudRate = 9600;
     int quietGapMs = 40;
+    VirtualModule::CommandSet commandSet = VirtualModule::CommandSet::Plain;
     bool stream = false;
     bool answerInPieces = false;
     bool showHelp = false;

@@ -2,19 +2,14 @@
 #include "ReplySender.h"
 
 #include "LineWriter.h"
-#include "ModuleProtocol.h"
 #include "Wakeup.h"
 
-std::optional<ReplySender::Sent> ReplySender::answer(std::string_view command) {
-    const auto reply = ModuleProtocol::replyTo(command);
-    if (!reply) {
-        return std::nullopt;
-    }
+std::optional<ReplySender::Sent> ReplySender::send(const ModuleProtocol::Reply& reply) {
     // The reply leaves at the old rate; the new one holds from then on.
     const int sentAt = m_moduleRate.load();
-    const std::string line = m_line.onLine(reply->text);
-    if (reply->newRate != 0) {
-        m_moduleRate = reply->newRate;
+    const std::string line = m_line.onLine(reply.text);
+    if (reply.newRate != 0) {
+        m_moduleRate = reply.newRate;
     }
     const std::size_t piece = m_pieceSize == 0 ? line.size() : m_pieceSize;
     for (std::size_t at = 0; at < line.size(); at += piece) {
@@ -24,5 +19,5 @@ std::optional<ReplySender::Sent> ReplySender::answer(std::string_view command) {
         m_line.write(std::string_view(line).substr(at, piece), nullptr,
                      LineWriter::Clock::now() + LineWriter::kSendTimeout);
     }
-    return Sent{reply->text, sentAt};
+    return Sent{reply.text, sentAt};
 }

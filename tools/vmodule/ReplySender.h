@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ModuleProtocol.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 class LineWriter;
 class Wakeup;
@@ -27,9 +28,9 @@ public:
         : m_line(line), m_stop(stop), m_moduleRate(moduleRate), m_pieceSize(pieceSize),
           m_pause(pause) {}
 
-    // Answers a command the module knows; nothing when it doesn't, or when the module
-    // stopped before the whole reply was out.
-    std::optional<Sent> answer(std::string_view command);
+    // Sends the reply (a baud command's new rate taking hold after it); nothing when
+    // the module stopped before the whole reply was out.
+    std::optional<Sent> send(const ModuleProtocol::Reply& reply);
 
 private:
     LineWriter& m_line;

@@ -4,7 +4,9 @@
 #include "BackgroundSender.h"
 #include "CommandFraming.h"
 #include "Deadline.h"
+#include "HeldLine.h"
 #include "LineWriter.h"
+#include "ModuleProtocol.h"
 #include "ModuleTerminal.h"
 #include "PollRestarting.h"
 #include "PosixPortList.h"
@@ -47,6 +49,7 @@ struct VirtualModule::Impl {
     void send(std::string_view bytes);
     void readLoop();
     void finishCommand(const std::string& command, bool understood);
+    void answer(const ModuleProtocol::Reply& reply);
     void streamLoop(const std::string& pattern, std::size_t totalBytes, const Wakeup& stop);
     void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
                     const Wakeup& cancel);
@@ -69,6 +72,7 @@ struct VirtualModule::Impl {
     mutable std::condition_variable m_changed;
     std::string m_received;
     std::vector<std::string> m_commands;
+    HeldLine m_heldLine; // CommandSet::CrLf; the reader's thread only
 
     BackgroundSender m_stream;
     std::atomic<std::size_t> m_streamed{0};
@@ -186,11 +190,29 @@ void VirtualModule::Impl::finishCommand(const std::string& command, bool underst
     }
     m_changed.notify_all();
     reportEvent(Event::Kind::Command, command, understood);
+    if (m_options.commandSet == CommandSet::CrLf) {
+        // At another rate the module hears noise, which holds no line end (high bit set)
+        // and spoils the line it joins.
+        for (const std::string& line :
+             m_heldLine.take(understood ? command : ModuleProtocol::misframed(command))) {
+            reportEvent(Event::Kind::Line, line);
+            if (m_options.answerCommands) {
+                answer(ModuleProtocol::replyToLine(line));
+            }
+        }
+        return;
+    }
     if (!understood || !m_options.answerCommands) {
         return;
     }
-    if (auto reply = m_replies.answer(command)) {
-        reportEvent(Event::Kind::Reply, std::move(reply->text), true, reply->rate);
+    if (const auto reply = ModuleProtocol::replyTo(command)) {
+        answer(*reply);
+    }
+}
+
+void VirtualModule::Impl::answer(const ModuleProtocol::Reply& reply) {
+    if (auto sent = m_replies.send(reply)) {
+        reportEvent(Event::Kind::Reply, std::move(sent->text), true, sent->rate);
     }
 }
 

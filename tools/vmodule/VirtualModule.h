@@ -19,18 +19,33 @@
 // differs from its own, what it sends is unintelligible and what it receives gets
 // no answer.
 //
+// On request it plays the other command set instead (CommandSet::CrLf): commands
+// end with CR LF, and until one comes the module holds what it heard as the start
+// of a line, across pauses and the host's closes; what it hears at another rate
+// than its own joins that line as noise (never a line end). Each line gets its
+// answer (ModuleProtocol::replyToLine); bytes without a line end get none.
+//
 // The module never holds the slave open itself, so it can tell whether the host has
 // the port open. Bytes sent while the host has it closed are lost, as on a real line.
 class VirtualModule {
 public:
     // What the module saw or did, reported on the module's own thread.
     struct Event {
-        enum class Kind { HostOpened, HostClosed, Command, Reply };
+        // Line: CommandSet::CrLf only, a line the module took, after the Command
+        // that ended it.
+        enum class Kind { HostOpened, HostClosed, Command, Line, Reply };
         Kind kind;
-        std::string bytes;      // Command: as received; Reply: as the module meant it
+        // Command: as received; Line: all of it, what was held before and the CR LF
+        // included; Reply: as the module meant it
+        std::string bytes;
         bool understood = true; // Command: false when it came at a rate not the module's
         int hostRate = 0;
         int moduleRate = 0;
+    };
+
+    enum class CommandSet {
+        Plain, // this program's: no terminator, a pause ends a command
+        CrLf   // each command ended by CR LF, "AT+NAME=<name>", "AT+PSWD=<pin>"
     };
 
     struct Options {
@@ -40,6 +55,7 @@ public:
         std::string runtimeDir; // empty: userSerialRuntimeDir()
         std::chrono::milliseconds quietGap{40};
         int moduleBaudRate = 9600;
+        CommandSet commandSet = CommandSet::Plain;
         bool answerCommands = true; // false: receive and record only
         // Non-zero: replies go out in pieces of this many bytes, `replyPause` apart.
         std::size_t replyPieceSize = 0;
@@ -72,8 +88,9 @@ public:
     const std::string& devicePath() const; // /dev/pts/N
     const std::string& linkPath() const;   // empty when not registered
 
-    std::string received() const;              // every byte the host wrote, in order
-    std::vector<std::string> commands() const; // received bytes split at quiet gaps
+    std::string received() const; // every byte the host wrote, in order
+    // Received bytes split at quiet gaps (in either command set).
+    std::vector<std::string> commands() const;
     void clearReceived();
     // Waits until received() holds at least `expected` (as a substring).
     bool waitForReceived(std::string_view expected, std::chrono::milliseconds timeout) const;

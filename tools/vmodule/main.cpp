@@ -31,6 +31,7 @@ VirtualModule::Options moduleOptions(const ProgramOptions& options) {
     VirtualModule::Options module;
     module.linkName = options.linkName;
     module.moduleBaudRate = options.baudRate;
+    module.commandSet = options.commandSet;
     module.quietGap = std::chrono::milliseconds(options.quietGapMs);
     if (options.answerInPieces) {
         module.replyPieceSize = 1;
@@ -70,8 +71,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         VirtualModule module(moduleOptions(options));
+        const bool lineEnds = options.commandSet == VirtualModule::CommandSet::CrLf;
         printLine("registered " + module.linkPath() + " -> " + module.devicePath() +
-                  " (module at " + std::to_string(options.baudRate) + " baud)");
+                  " (module at " + std::to_string(options.baudRate) + " baud" +
+                  (lineEnds ? ", commands ended by CR LF)" : ")"));
         if (options.stream) {
             module.startStream("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
             printLine("streaming to the host");
