@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quenlo-btctl on a board's own USB serial port (cdc_acm): pulled out while a reply
-// is awaited or while the module streams, and bytes the gadget held from before the
-// open, as a board keeps what its module sent while no program had the port: they
-// are no reply, and nothing of them goes back to the module once the board's tty
-// has been opened before.
+// quenlo-btctl on a board's own USB serial port (cdc_acm) and on lab-usb-chip's chips:
+// pulled out while a reply is awaited or while the module streams, and bytes the gadget held from
+// before the open, as a board keeps what its module sent while no program had the port: they are no
+// reply, and nothing of them goes back to the module once the board's tty has been opened before.
 #include "GadgetLine.h"
+#include "LabLine.h"
 #include "ProgramPull.h"
 #include "ProgramRun.h"
 
@@ -19,6 +19,18 @@ TEST_P(GadgetPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CdcAcm, GadgetPulled, pullCases(), pullCaseName);
+
+// The same pulls on each of lab-usb-chip's chips, whose drivers see the unplug their
+// own way (usb-serial's disconnect, not cdc_acm's).
+template <class Line> class ChipPulled : public testing::Test {};
+TYPED_TEST_SUITE(ChipPulled, ChipLines, LabLineNames);
+
+TYPED_TEST(ChipPulled, EndsTheProgramWithTheReadErrorOnceAndTheReplugWorks) {
+    for (const PullCase& pull : kPullCases) {
+        SCOPED_TRACE(pull.name);
+        expectPullEndsTheProgramOnceAndTheReplugWorks<TypeParam>(pull);
+    }
+}
 
 TEST(HeldBeforeTheOpen, AnEventLineFromASilentModuleIsNoReply) {
     const auto module = AcmLine::module(false);

@@ -12,9 +12,11 @@ struct PullCase {
     bool streaming;
 };
 
+inline constexpr PullCase kPullCases[] = {{"WhileAReplyIsAwaited", false},
+                                          {"WhileTheModuleStreams", true}};
+
 inline auto pullCases() {
-    return testing::Values(PullCase{"WhileAReplyIsAwaited", false},
-                           PullCase{"WhileTheModuleStreams", true});
+    return testing::ValuesIn(kPullCases);
 }
 
 inline std::string pullCaseName(const testing::TestParamInfo<PullCase>& info) {

@@ -71,11 +71,17 @@ void ChipRunner::run(int commands, int stopSignals) {
         fds[0] = {m_files->control(), POLLIN, 0};
         fds[1] = {m_transfers->eventFd(), POLLIN, 0};
         fds[2] = {commandsOpen ? commands : -1, POLLIN, 0};
-        const short farEvents = static_cast<short>(POLLIN | (m_toFarEnd.empty() ? 0 : POLLOUT));
+        // The line brings the module's bytes no faster than its rate.
+        const int lineWait = static_cast<int>(m_farEnd.untilReadable().count());
+        const short farEvents =
+            static_cast<short>((lineWait == 0 ? POLLIN : 0) | (m_toFarEnd.empty() ? 0 : POLLOUT));
         fds[3] = {m_farEndGone ? -1 : m_farEnd.fd(), farEvents, 0};
         fds[4] = {stopSignals, POLLIN, 0};
         const bool retry = std::exchange(m_retry, false);
-        if (pollRestarting(fds, 5, retry ? 50 : -1) < 0)
+        int timeout = retry ? 50 : -1;
+        if (lineWait > 0 && !m_farEndGone)
+            timeout = timeout < 0 ? lineWait : std::min(timeout, lineWait);
+        if (pollRestarting(fds, 5, timeout) < 0)
             throwErrno("poll");
         if (fds[4].revents & POLLIN)
             break;
@@ -174,6 +180,14 @@ void ChipRunner::reportChanges(const ChipSettings& before) {
         m_say("lines dtr=" + std::to_string(now.dtr) + " rts=" + std::to_string(now.rts));
 }
 
+// Every request the host has seen answered was taken before this command was read
+// (one loop does both), so the state is what the host set up to the moment it asked.
+void ChipRunner::sayState() {
+    const ChipSettings& now = m_chip->settings();
+    m_say("state rate=" + std::to_string(now.rate) + " dtr=" + std::to_string(now.dtr) +
+          " rts=" + std::to_string(now.rts));
+}
+
 void ChipRunner::takeCommandInput(int commands) {
     char chunk[256];
     const ssize_t got = ::read(commands, chunk, sizeof chunk);
@@ -198,8 +212,10 @@ bool ChipRunner::command(const std::string& line) {
         unplug();
     else if (line == "plug")
         plug();
+    else if (line == "state")
+        sayState();
     else
-        m_say("unknown command \"" + line + "\" (unplug, plug, quit)");
+        m_say("unknown command \"" + line + "\" (unplug, plug, state, quit)");
     return true;
 }
 
@@ -226,7 +242,7 @@ void ChipRunner::unplug() {
 
 void ChipRunner::readFarEnd() {
     char chunk[4096];
-    const ssize_t got = ::read(m_farEnd.fd(), chunk, sizeof chunk);
+    const ssize_t got = m_farEnd.read(chunk, sizeof chunk);
     if (got < 0) {
         if (errno == EAGAIN || errno == EINTR)
             return;

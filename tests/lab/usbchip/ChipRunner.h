@@ -16,7 +16,7 @@
 // the bulk endpoints and the far end, keeps what the far end sends while the host
 // reads nothing (up to its receive buffer, dropping beyond it, as a FIFO overruns),
 // reports each change of what it was set to, and takes commands (unplug, plug,
-// quit). Everything waits in one poll with the command input, so it ends promptly
+// state, quit). Everything waits in one poll with the command input, so it ends promptly
 // whatever the host does.
 class ChipRunner {
 public:
@@ -41,6 +41,7 @@ private:
     void readEvents();
     void answerSetup(const ControlRequest& request);
     void reportChanges(const ChipSettings& before);
+    void sayState();
     void takeCommandInput(int commands);
     bool command(const std::string& line);
     void plug();

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+
+#include <sys/types.h>
 
 // The serial line behind the chip: a pseudo-terminal slave whose master a virtual
 // module holds. The chip keeps it open all the time (as the line is always wired)
 // and runs it at the rate the chip's own clock makes, so the module hears what a
-// real line at that rate would carry.
+// real line at that rate would carry. A pseudo-terminal hands over at once whatever
+// the module wrote; the bytes are taken off it no faster than the line would bring
+// them, so a burst fills the chip's buffer only as fast as a real line can.
 class FarEnd {
 public:
     explicit FarEnd(const std::string& path); // throws std::system_error
@@ -18,6 +24,16 @@ public:
     // Sets input and output rate exactly (termios2, BOTHER); throws on failure.
     void setRate(long long bitsPerSecond);
 
+    // How long until the line brings the next byte (zero: it may be read now), and
+    // the read itself: at most `most` bytes and no more than the line brings in a
+    // few milliseconds, whose line time is then booked. read() returns as ::read.
+    std::chrono::milliseconds untilReadable() const;
+    ssize_t read(char* into, std::size_t most);
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     int m_fd = -1;
+    long long m_rate = 0;           // 0 before the host set one: not paced
+    Clock::time_point m_lineFreeAt; // when the bytes taken so far have come in
 };

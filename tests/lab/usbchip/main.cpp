@@ -28,10 +28,12 @@
 //   overrun N                bytes from the far end dropped, the buffer full
 //   far end hung up          the module's side closed
 //   unbound                  the gadget left the UDC (pulled out)
+//   state rate=BPS dtr=D rts=R   the answer to "state" (rate 0 before the host set one)
 // Standard input, one command a line: unplug (the gadget leaves the UDC), plug
-// (binds it again), quit (unbind, remove the gadget, exit); the end of the input,
-// SIGINT, SIGTERM and SIGHUP quit too. Exit status 0 after quit, 1 on a failure
-// (said on standard error), 2 for a bad command line.
+// (binds it again), state (what the chip was set to, including every request the
+// host saw answered before it sent the command), quit (unbind, remove the gadget,
+// exit); the end of the input, SIGINT, SIGTERM and SIGHUP quit too. Exit status 0 after quit, 1 on
+// a failure (said on standard error), 2 for a bad command line.
 #include "ChipRunner.h"
 
 #include <csignal>

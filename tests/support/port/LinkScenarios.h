@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,7 +59,8 @@ TYPED_TEST_P(LinkScenarios, ProbeWrittenOnOpenArrivesExactlyAndTheAnswerIsReceiv
     ASSERT_TRUE(this->runUntilReceived(2));
     EXPECT_EQ(module.received(), "AT") << "no terminator, nothing else";
     EXPECT_EQ(this->receivedText(), u"OK");
-    EXPECT_EQ(module.hostBaudRate(), 9600);
+    // A USB chip runs what its clock makes of 9600 (a CH340 9615), framed within 1%.
+    EXPECT_LE(std::abs(module.hostBaudRate() - 9600), 96) << module.hostBaudRate();
     this->port.close();
     EXPECT_TRUE(module.waitForHostOpen(false, 5s)) << "the close releases the device";
 }
