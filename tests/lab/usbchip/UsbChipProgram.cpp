@@ -71,7 +71,7 @@ std::optional<std::string> UsbChipProgram::waitFor(const std::string& prefix,
             until - std::chrono::steady_clock::now());
         if (left <= 0ms)
             return std::nullopt;
-        const std::optional<std::string> line = m_program.nextLine(left);
+        std::optional<std::string> line = m_program.nextLine(left);
         if (!line)
             return std::nullopt;
         take(*line);
