@@ -67,6 +67,10 @@ ConfigfsGadget::ConfigfsGadget(std::string name, const GadgetIdentity& identity)
         m_made.push_back(m_path);
         writeAttribute(m_path / "idVendor", hex(identity.vendorId));
         writeAttribute(m_path / "idProduct", hex(identity.productId));
+        if (identity.bcdDevice != 0)
+            writeAttribute(m_path / "bcdDevice", hex(identity.bcdDevice));
+        if (identity.bcdUsb != 0)
+            writeAttribute(m_path / "bcdUSB", hex(identity.bcdUsb));
         makeFolder(m_path / kEnglish);
         m_made.push_back(m_path / kEnglish);
         writeAttribute(m_path / kEnglish / "manufacturer", identity.manufacturer);

@@ -12,6 +12,9 @@ struct GadgetIdentity {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+    // 0: configfs's own. A host driver may tell a chip's types apart by these.
+    unsigned bcdDevice = 0;
+    unsigned bcdUsb = 0;
 };
 
 // A USB gadget made in configfs (/sys/kernel/config/usb_gadget/NAME) with one

@@ -39,6 +39,18 @@ public:
     ControlTimer& operator=(const ControlTimer&) = delete;
 };
 
+GadgetIdentity gadgetIdentity(const ChipIdentity& chip, const std::string& serial) {
+    GadgetIdentity identity;
+    identity.vendorId = chip.vendorId;
+    identity.productId = chip.productId;
+    identity.bcdDevice = chip.bcdDevice;
+    identity.bcdUsb = chip.bcdUsb;
+    identity.manufacturer = chip.manufacturer;
+    identity.product = chip.product;
+    identity.serialNumber = serial;
+    return identity;
+}
+
 ControlRequest requestOf(const usb_ctrlrequest& setup) {
     return {setup.bRequestType, setup.bRequest, static_cast<std::uint16_t>(setup.wValue),
             static_cast<std::uint16_t>(setup.wIndex), static_cast<std::uint16_t>(setup.wLength)};
@@ -47,14 +59,17 @@ ControlRequest requestOf(const usb_ctrlrequest& setup) {
 } // namespace
 
 ChipRunner::ChipRunner(std::unique_ptr<UsbChip> chip, const Setup& setup, Say say)
-    : m_chip(std::move(chip)), m_say(std::move(say)), m_farEnd(setup.farEnd),
-      m_gadget(setup.gadget, m_chip->identity(), setup.serial, setup.udc),
-      m_files(std::make_unique<FunctionFsFiles>(m_gadget.functionFsPath(), m_chip->identity())),
+    : m_chip(std::move(chip)), m_say(std::move(say)), m_farEnd(setup.farEnd), m_udc(setup.udc),
+      m_gadget(setup.gadget, gadgetIdentity(m_chip->identity(), setup.serial)),
+      m_functionFs(m_gadget, setup.gadget),
+      m_files(std::make_unique<FunctionFsFiles>(m_functionFs.path(), m_chip->identity())),
       m_transfers(std::make_unique<AsyncTransfers>()) {}
 
 ChipRunner::~ChipRunner() {
+    // Unbound before the function's files close and it is unmounted.
     try {
-        m_gadget.unbind();
+        if (m_gadget.bound())
+            m_gadget.unbind();
     } catch (const std::exception&) {
         // the UDC let go of it already; the gadget's removal follows anyway
     }
@@ -222,7 +237,7 @@ bool ChipRunner::command(const std::string& line) {
 void ChipRunner::plug() {
     if (m_gadget.bound())
         return;
-    m_gadget.bind();
+    m_gadget.bind(m_udc);
     m_say("bound");
 }
 

@@ -5,6 +5,7 @@
 #include "ConfigfsGadget.h"
 #include "FarEnd.h"
 #include "FunctionFsFiles.h"
+#include "FunctionFsMount.h"
 #include "UsbChip.h"
 
 #include <array>
@@ -53,7 +54,9 @@ private:
     std::unique_ptr<UsbChip> m_chip;
     Say m_say;
     FarEnd m_farEnd;
+    std::string m_udc;
     ConfigfsGadget m_gadget;
+    FunctionFsMount m_functionFs;
     std::unique_ptr<FunctionFsFiles> m_files;
     std::unique_ptr<AsyncTransfers> m_transfers;
 
