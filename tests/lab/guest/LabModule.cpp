@@ -57,13 +57,7 @@ void LabModule::plugBackIn() {
 }
 
 bool LabModule::waitForHostOpen(bool open, milliseconds timeout) {
-    const auto deadline = steady_clock::now() + timeout;
-    while ((descriptorsOnDevice(devicePath()) > 0) != open) {
-        if (steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
+    return waitForDescriptorsOnDevice(devicePath(), open, timeout);
 }
 
 long long LabModule::chipRate() {

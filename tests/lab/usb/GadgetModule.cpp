@@ -65,13 +65,7 @@ void GadgetModule::sendHeld(std::string_view bytes) {
 }
 
 bool GadgetModule::waitForHostOpen(bool open, milliseconds timeout) const {
-    const auto deadline = steady_clock::now() + timeout;
-    while ((descriptorsOnDevice(devicePath()) > 0) != open) {
-        if (steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
+    return waitForDescriptorsOnDevice(devicePath(), open, timeout);
 }
 
 void GadgetModule::hangUp() {

@@ -31,6 +31,17 @@ int descriptorsOnDevice(const std::string& path) {
     return openDescriptorsOn(path) + openDescriptorsOn(path + " (deleted)");
 }
 
+bool waitForDescriptorsOnDevice(const std::string& path, bool open,
+                                std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while ((descriptorsOnDevice(path) > 0) != open) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 namespace {
 // The state letter of /proc/self/task/<thread>/stat: "tid (name) S ...".
 char threadState(pid_t thread) {
