@@ -3,11 +3,8 @@
 // platform: Connect and the module's reply, the link dropped by the module's side
 // (one error box, the port closed and released), then Connect again to the module
 // once it takes links again.
-#include "DialogRecorder.h"
-#include "FormDriver.h"
-#include "ProcessState.h"
 #include "RfcommModule.h"
-#include "UnplugReport.h"
+#include "WindowPull.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +24,8 @@ TEST(WindowOnRfcomm, ConnectTheReplyADropWithOneBoxAndConnectAgain) {
     EXPECT_EQ(connect->text(), "Disconnect");
 
     module->hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.requests().empty(); }, 20s));
-    settle();
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.requests().front().kind, DialogKind::ErrorBox);
-    EXPECT_TRUE(isUnplugReport(dialogs.requests().front().text.toStdString()))
-        << dialogs.requests().front().text.toStdString();
-    EXPECT_FALSE(form.ComPort1.connected());
-    EXPECT_EQ(connect->text(), "Connect");
-    EXPECT_EQ(descriptorsOnDevice(RfcommModule::kPort), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        expectOneUnplugBoxAndThePortReleased(form, dialogs, *connect, RfcommModule::kPort));
 
     module = std::make_unique<RfcommModule>(); // in range again, taking links
     click(connect);

@@ -10,7 +10,7 @@
 #include "LabLine.h"
 #include "PullCases.h"
 #include "StreamPattern.h"
-#include "UnplugReport.h"
+#include "WindowPull.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -41,16 +41,8 @@ template <class Line> void expectPullShowsOneBoxAndTheReplugConnects(const PullC
     }
 
     module->hangUp();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.requests().empty(); }, 20s));
-    settle();
-    ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(dialogs.requests().front().kind, DialogKind::ErrorBox);
-    // The read, or the query of what is waiting before it, meets the pull.
-    EXPECT_TRUE(isUnplugReport(dialogs.requests().front().text.toStdString()))
-        << dialogs.requests().front().text.toStdString();
-    EXPECT_FALSE(form.ComPort1.connected());
-    EXPECT_EQ(connect->text(), "Connect");
-    EXPECT_EQ(descriptorsOnDevice(module->devicePath()), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        expectOneUnplugBoxAndThePortReleased(form, dialogs, *connect, module->devicePath()));
     const long long shown = shownCharacters(memo);
     settle();
     EXPECT_EQ(shownCharacters(memo), shown) << "appended after the port had closed";
