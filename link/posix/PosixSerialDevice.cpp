@@ -218,7 +218,7 @@ public:
         }
         if (m_fd >= 0) {
             int queued = 0;
-            const bool stuck = ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+            const bool stuck = bytesQueuedForOutput(queued).ok && queued > 0;
             if (stuck || m_closingDrain.sleepNeedless(std::chrono::steady_clock::now()))
                 closeInterruptingWaits(m_fd);
             else
