@@ -59,7 +59,7 @@ std::string readAttribute(const fs::path& attribute) {
     return line;
 }
 
-ConfigfsGadget::ConfigfsGadget(std::string name, const GadgetIdentity& identity) {
+ConfigfsGadget::ConfigfsGadget(const std::string& name, const GadgetIdentity& identity) {
     requirePlainName(name);
     m_path = fs::path(kGadgets) / name;
     try {
@@ -109,7 +109,7 @@ void ConfigfsGadget::takeApart() {
 
 fs::path ConfigfsGadget::addFunction(const std::string& function) {
     requirePlainName(function);
-    const fs::path folder = m_path / "functions" / function;
+    fs::path folder = m_path / "functions" / function;
     makeFolder(folder);
     m_made.push_back(folder);
     const fs::path link = m_path / kConfiguration / function;

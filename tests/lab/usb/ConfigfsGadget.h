@@ -25,7 +25,7 @@ class ConfigfsGadget {
 public:
     // `name` is one plain name (no '/', not "." or ".."); throws std::system_error
     // when configfs refuses (no libcomposite, a gadget of that name already there).
-    ConfigfsGadget(std::string name, const GadgetIdentity& identity);
+    ConfigfsGadget(const std::string& name, const GadgetIdentity& identity);
     ~ConfigfsGadget();
     ConfigfsGadget(const ConfigfsGadget&) = delete;
     ConfigfsGadget& operator=(const ConfigfsGadget&) = delete;

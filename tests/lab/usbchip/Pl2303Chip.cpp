@@ -47,7 +47,7 @@ public:
             // ones written are of no use to a driver here.
             const auto written = m_registers.find(request.value & 0x7f);
             const char value =
-                written != m_registers.end() ? static_cast<char>(written->second) : 0;
+                written != m_registers.end() ? static_cast<char>(written->second) : '\0';
             return std::string(1, value);
         }
         if (request.requestType == kClassIn && request.request == kGetLine)
@@ -94,7 +94,8 @@ private:
             const unsigned exponent = (m_line[1] >> 5) << 1 | (m_line[2] & 0x01);
             if (mantissa == 0)
                 return;
-            m_settings.rate = std::llround(12e6 * 32 / (mantissa * std::ldexp(1.0, exponent)));
+            m_settings.rate =
+                std::llround(12e6 * 32 / (mantissa * std::ldexp(1.0, static_cast<int>(exponent))));
             m_settings.divisor +=
                 " mantissa=" + std::to_string(mantissa) + " exponent=" + std::to_string(exponent);
         } else {

@@ -20,28 +20,28 @@ struct Write {
 
 struct Case {
     const char* what;
-    unsigned rate;
     std::vector<Write> writes;
     std::chrono::milliseconds closeAt;
+    unsigned rate;
     bool cuts;
 };
 
 TEST(ClosingDrain, CutsTheSleepOnlyOnceTheWrittenBytesHaveLeftAndOnlyWhereItIsLong) {
     const Case cases[] = {
-        {"nothing written at 1200", 1200, {}, 0ms, true},
-        {"the probe still on the wire at 1200", 1200, {{0ms, 2}}, 20ms, false},
+        {"nothing written at 1200", {}, 0ms, 1200, true},
+        {"the probe still on the wire at 1200", {{0ms, 2}}, 20ms, 1200, false},
         // 2 bytes at 1200: 16.7 ms on the wire, a quarter more, then the margin.
-        {"the probe long gone at 1200", 1200, {{0ms, 2}}, 75ms, true},
+        {"the probe long gone at 1200", {{0ms, 2}}, 75ms, 1200, true},
         {"back-to-back writes queue behind each other",
-         1200,
          {{0ms, 120}, {0ms, 120}},
          2'400ms,
+         1200,
          false},
-        {"back-to-back writes, all gone", 1200, {{0ms, 120}, {0ms, 120}}, 2'600ms, true},
-        {"a later write starts its own time", 2400, {{0ms, 2}, {1'000ms, 240}}, 1'500ms, false},
-        {"9600 gains too", 9600, {{0ms, 2}}, 100ms, true},
-        {"at 115200 the sleep is at its floor", 115200, {}, 0ms, false},
-        {"no rate set yet", 0, {}, 0ms, false},
+        {"back-to-back writes, all gone", {{0ms, 120}, {0ms, 120}}, 2'600ms, 1200, true},
+        {"a later write starts its own time", {{0ms, 2}, {1'000ms, 240}}, 1'500ms, 2400, false},
+        {"9600 gains too", {{0ms, 2}}, 100ms, 9600, true},
+        {"at 115200 the sleep is at its floor", {}, 0ms, 115200, false},
+        {"no rate set yet", {}, 0ms, 0, false},
     };
     const Clock::time_point start = Clock::now();
     for (const Case& c : cases) {
