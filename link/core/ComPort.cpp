@@ -172,7 +172,10 @@ int TComPort::writeStr(std::u16string_view text) {
     const auto limit = m_settings.writeTotalConstant +
                        m_settings.writeTotalMultiplier * static_cast<long long>(bytes.size());
     std::size_t written = 0;
-    m_outputDeadline = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now();
+    m_outputDeadline = start + limit;
+    m_outputOnLineUntil =
+        std::max(m_outputOnLineUntil, start) + lineTime(bytes.size(), lineBaudRate());
     throwIfFailed(m_device->write(bytes, m_outputDeadline, written), writeFailed);
     return static_cast<int>(written);
 }
@@ -180,7 +183,11 @@ int TComPort::writeStr(std::u16string_view text) {
 TComPort::OutputSent TComPort::awaitOutputSent() {
     if (!m_device)
         return OutputSent::AtOnce;
-    return waitForOutput(*m_device, m_outputDeadline);
+    const OutputSent sent = waitForOutput(*m_device, m_outputDeadline);
+    // An adapter's chip takes the bytes into its FIFO well before they are on the line.
+    if (sent != OutputSent::NotInTime)
+        std::this_thread::sleep_until(std::min(m_outputOnLineUntil, m_outputDeadline));
+    return sent;
 }
 
 TComPort::OutputSent TComPort::waitForOutput(SerialDevice& device,

@@ -77,10 +77,12 @@ public:
     // that cannot finish in time raises "WriteFile function failed". Returns bytes written.
     int writeStr(std::u16string_view text);
     // Waits until what the writes handed to the driver has left the computer (the
-    // output queue is empty), at most until the last write's time-out has passed,
-    // counted from its start. A write returns once the driver has the bytes, which on
-    // a radio link or a USB adapter can be long before they leave; the far end can
-    // only answer after that. A device that can't say has nothing left to send.
+    // output queue is empty) and has had the time to go out at the line's rate, at
+    // most until the last write's time-out has passed, counted from its start. A write
+    // returns once the driver has the bytes, which on a radio link or a USB adapter can
+    // be long before they leave, and an adapter's chip holds some more in its FIFO; the
+    // far end can only answer after that. A device that can't say has nothing left to
+    // send.
     enum class OutputSent {
         AtOnce,       // the queue was empty at the first look
         AfterWaiting, // it emptied while waited for
@@ -133,8 +135,10 @@ private:
     // Counts opens, so a failure met inside a handler knows whether that handler
     // already closed (or closed and reopened) the port.
     std::uint64_t m_openCount = 0;
-    // When the last write's time-out ends.
+    // When the last write's time-out ends, and when the bytes written so far have had
+    // the time to go out at the line's rate.
     std::chrono::steady_clock::time_point m_outputDeadline{};
+    std::chrono::steady_clock::time_point m_outputOnLineUntil{};
     // Bytes handed out by readStr, so a receive event knows what its handler left.
     std::size_t m_bytesRead = 0;
     // Without a poster, held while an event runs on the watch thread, so that a close

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClosingDrain.h"
 
+#include "BaudRate.h"
+
 #include <algorithm>
 
 void ClosingDrain::written(std::size_t bytes, Clock::time_point now) {
     if (m_rate == 0 || bytes == 0)
         return;
-    const auto onWire = std::chrono::microseconds(bytes * 10'000'000ULL / m_rate);
+    const auto onWire = lineTime(bytes, m_rate);
     m_lineIdleAt = std::max(m_lineIdleAt, now) + onWire + onWire / 4;
 }
 

@@ -57,4 +57,20 @@ TEST(HeldBeforeTheOpen, ABannerIsNotTakenForTheAnswer) {
     EXPECT_EQ(module->received(), "AT") << "nothing of the banner goes back";
 }
 
+// On a slow line a long command takes longer to leave than the reply's time-out: the
+// chip takes a packet only once its line has sent the one before, so the rest waits
+// in the host's driver. The reply is timed from when the command has left, not from
+// its hand-over to the driver.
+TEST(SlowLine, TheReplyIsTimedFromWhenTheCommandHasLeft) {
+    VirtualModule::Options options;
+    options.moduleBaudRate = 1200;
+    const auto module = Pl2303TaLine::withModule(options);
+    const std::string name(150, 'N'); // 157 bytes at 1200 baud: 1.3 s on the wire
+    ProgramRun run(
+        {"set", module->devicePath(), "--baud", "1200", "--name", name, "--timeout", "500"});
+    EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
+    EXPECT_EQ(run.out(), "\"AT\" -> \"OK\"\n\"AT+NAME" + name + "\" -> \"OKsetname\"\n");
+    EXPECT_NE(module->received().find("AT+NAME" + name), std::string::npos);
+}
+
 } // namespace

@@ -88,14 +88,18 @@ void ChipRunner::run(int commands, int stopSignals) {
         fds[2] = {commandsOpen ? commands : -1, POLLIN, 0};
         // The line brings the module's bytes no faster than its rate.
         const int lineWait = static_cast<int>(m_farEnd.untilReadable().count());
-        const short farEvents =
-            static_cast<short>((lineWait == 0 ? POLLIN : 0) | (m_toFarEnd.empty() ? 0 : POLLOUT));
+        const int sendWait =
+            m_toFarEnd.empty() ? 0 : static_cast<int>(m_farEnd.untilWritable().count());
+        const short farEvents = static_cast<short>(
+            (lineWait == 0 ? POLLIN : 0) | (m_toFarEnd.empty() || sendWait > 0 ? 0 : POLLOUT));
         fds[3] = {m_farEndGone ? -1 : m_farEnd.fd(), farEvents, 0};
         fds[4] = {stopSignals, POLLIN, 0};
         const bool retry = std::exchange(m_retry, false);
         int timeout = retry ? 50 : -1;
         if (lineWait > 0 && !m_farEndGone)
             timeout = timeout < 0 ? lineWait : std::min(timeout, lineWait);
+        if (sendWait > 0)
+            timeout = timeout < 0 ? sendWait : std::min(timeout, sendWait);
         if (pollRestarting(fds, 5, timeout) < 0)
             throwErrno("poll");
         if (fds[4].revents & POLLIN)
@@ -275,7 +279,9 @@ void ChipRunner::readFarEnd() {
 }
 
 void ChipRunner::writeFarEnd() {
-    const ssize_t written = ::write(m_farEnd.fd(), m_toFarEnd.data(), m_toFarEnd.size());
+    if (m_farEnd.untilWritable().count() > 0)
+        return; // the poll comes back when the line has room
+    const ssize_t written = m_farEnd.write(m_toFarEnd.data(), m_toFarEnd.size());
     if (written > 0)
         m_toFarEnd.erase(0, static_cast<std::size_t>(written));
     else if (written < 0 && errno != EAGAIN && errno != EINTR) {
@@ -290,17 +296,20 @@ void ChipRunner::startTransfers() {
     if (!m_enabled)
         return;
     const int out = m_files->endpoint(ChipEndpoint::Kind::BulkOut);
-    if (!m_outPending) {
-        m_outPending = m_transfers->read(
-            out, m_outBuffer.data(), m_outBuffer.size(), [this](long long result) {
-                m_outPending = false;
-                if (result > 0) {
-                    m_toFarEnd.append(m_outBuffer.data(), static_cast<std::size_t>(result));
-                    writeFarEnd();
-                } else if (result < 0 && m_enabled) {
-                    m_retry = true;
-                }
-            });
+    // A packet at a time, while the chip's transmit FIFO (a packet here) has room: what
+    // the host writes faster than the line sends waits in the host's driver.
+    const std::size_t packet = std::min<std::size_t>(
+        m_outBuffer.size(), m_files->maxPacketSize(ChipEndpoint::Kind::BulkOut));
+    if (!m_outPending && m_toFarEnd.size() < packet) {
+        m_outPending = m_transfers->read(out, m_outBuffer.data(), packet, [this](long long result) {
+            m_outPending = false;
+            if (result > 0) {
+                m_toFarEnd.append(m_outBuffer.data(), static_cast<std::size_t>(result));
+                writeFarEnd();
+            } else if (result < 0 && m_enabled) {
+                m_retry = true;
+            }
+        });
         m_retry = m_retry || !m_outPending;
     }
     const int in = m_files->endpoint(ChipEndpoint::Kind::BulkIn);

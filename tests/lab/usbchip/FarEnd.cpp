@@ -41,21 +41,49 @@ void FarEnd::setRate(long long bitsPerSecond) {
     m_rate = bitsPerSecond;
 }
 
-std::chrono::milliseconds FarEnd::untilReadable() const {
-    const auto now = Clock::now();
-    if (m_rate <= 0 || m_lineFreeAt <= now)
+namespace {
+std::chrono::milliseconds until(std::chrono::steady_clock::time_point at, long long rate) {
+    const auto now = std::chrono::steady_clock::now();
+    if (rate <= 0 || at <= now)
         return std::chrono::milliseconds(0);
-    return std::chrono::ceil<std::chrono::milliseconds>(m_lineFreeAt - now);
+    return std::chrono::ceil<std::chrono::milliseconds>(at - now);
+}
+
+// Ten bits a character: start, eight data, stop.
+std::chrono::nanoseconds characterTime(long long rate) {
+    return std::chrono::nanoseconds(10'000'000'000LL / rate);
+}
+} // namespace
+
+std::chrono::milliseconds FarEnd::untilReadable() const {
+    return until(m_lineFreeAt, m_rate);
+}
+
+std::chrono::milliseconds FarEnd::untilWritable() const {
+    return until(m_sentAt, m_rate);
+}
+
+namespace {
+// What the line carries in 10 ms, at least one character.
+std::size_t perPass(long long rate) {
+    return static_cast<std::size_t>(std::max<long long>(1, rate / 1000));
+}
+} // namespace
+
+ssize_t FarEnd::write(const char* from, std::size_t size) {
+    if (m_rate <= 0)
+        return ::write(m_fd, from, size);
+    const ssize_t done = ::write(m_fd, from, std::min(size, perPass(m_rate)));
+    if (done > 0)
+        m_sentAt = std::max(m_sentAt, Clock::now()) + done * characterTime(m_rate);
+    return done;
 }
 
 ssize_t FarEnd::read(char* into, std::size_t most) {
     if (m_rate <= 0)
         return ::read(m_fd, into, most);
-    // Ten bits a character (start, eight data, stop); a read takes 10 ms of the line.
-    const auto characterTime = std::chrono::nanoseconds(10'000'000'000LL / m_rate);
-    const std::size_t perRead = static_cast<std::size_t>(std::max<long long>(1, m_rate / 1000));
-    const ssize_t got = ::read(m_fd, into, std::min(most, perRead));
+    const ssize_t got = ::read(m_fd, into, std::min(most, perPass(m_rate)));
     if (got > 0)
-        m_lineFreeAt = std::max(m_lineFreeAt, Clock::now()) + got * characterTime;
+        m_lineFreeAt = std::max(m_lineFreeAt, Clock::now()) + got * characterTime(m_rate);
     return got;
 }

@@ -29,6 +29,11 @@ public:
     // few milliseconds, whose line time is then booked. read() returns as ::read.
     std::chrono::milliseconds untilReadable() const;
     ssize_t read(char* into, std::size_t most);
+    // The other way, paced the same: how long until the line has sent what was written
+    // (zero: more may be written now), and the write, of no more than the line sends
+    // in a few milliseconds. write() returns as ::write.
+    std::chrono::milliseconds untilWritable() const;
+    ssize_t write(const char* from, std::size_t size);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -36,4 +41,5 @@ private:
     int m_fd = -1;
     long long m_rate = 0;           // 0 before the host set one: not paced
     Clock::time_point m_lineFreeAt; // when the bytes taken so far have come in
+    Clock::time_point m_sentAt;     // when the bytes written so far have gone out
 };
