@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-// The far end of the unplug scenario over the guest's Bluetooth link: /dev/rfcomm0,
+// The far end of the port scenarios over the guest's Bluetooth link: /dev/rfcomm0,
 // which the kernel's rfcomm tty runs, with the module side on the other controller.
 // A lost link is the module's side closing it.
 struct RfcommLine {
@@ -28,7 +28,10 @@ struct RfcommLine {
     }
 
     static constexpr int kWriteTimedOut = ETIMEDOUT;
-    static constexpr int kCloseCycles = 40; // see RfcommScenariosTest.cpp
+    // None: the cycles connect again at once, and the kernel's RFCOMM takes a link
+    // still waiting for the far end's answer to its disconnect as opened, then hangs
+    // the new open up when the answer comes.
+    static constexpr int kCloseCycles = 0;
 };
 
 struct RfcommLineNames {

@@ -16,6 +16,7 @@
 //                                without one skips the write time-out)
 //   kWriteTimedOut               the system's error number for a write's time-out
 //   kCloseCycles                 how many connect/close cycles its closing test runs
+//                                (0: a line that can't connect again at once skips it)
 #include "LineText.h"
 #include "PortTestBase.h"
 #include "StreamPattern.h"
@@ -96,6 +97,8 @@ TYPED_TEST_P(LinkScenarios, ReplyArrivingInTwoPiecesGivesTwoChunks) {
 
 TYPED_TEST_P(LinkScenarios, DisconnectWhileTheModuleStreamsNeverHangsAndDeliversNothingAfter) {
     using namespace std::chrono_literals;
+    if (TypeParam::kCloseCycles == 0)
+        GTEST_SKIP() << "this line can't connect again right after a close";
     auto& module = this->plugIn(false);
     TComPort& port = this->port;
     UiThreadLoop& ui = this->ui;
