@@ -70,7 +70,7 @@ QString AccessibleComboBox::text(QAccessible::Text type) const {
         // interface calls every box here.
         if (!widget()->accessibleName().isEmpty())
             return widget()->accessibleName();
-        if (const QString entry = shownEntry(); !entry.isEmpty())
+        if (QString entry = shownEntry(); !entry.isEmpty())
             return entry;
         return QAccessibleWidget::text(type);
     case QAccessible::Value:

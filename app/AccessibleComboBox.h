@@ -8,7 +8,7 @@ class QComboBox;
 // A combo box as assistive technology reads it: its accessible name says what the
 // box is for, and the entry it shows is its value and its text.
 //
-// Qt's own interface for a combo box publishes, on Linux, the shown entry as the
+// Qt's own interface for a combo box publishes, on Unix systems, the shown entry as the
 // name and drops the accessible name, expecting a label beside the box to name it;
 // a screen reader then finds no value apart from the name, so a box named by a
 // label is read without its entry. This window has no labels beside its pickers.
