@@ -68,10 +68,6 @@ def name(accessible):
     return fresh(accessible).get_name() or ""
 
 
-def description(accessible):
-    return fresh(accessible).get_description() or ""
-
-
 def children(accessible):
     fresh(accessible)
     try:
