@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "AnswerBox.h"
+#include "ComboBoxNames.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
 #include "ProgramFonts.h"
@@ -28,6 +29,7 @@ void sayRefusal(std::u16string_view message) {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), m_session(ComPort1, sayRefusal), ui(std::make_unique<Ui::TForm1>()) {
+    readComboBoxesByTheirNames();
     ui->setupUi(this);
     m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
 

@@ -3,7 +3,8 @@
 
 Object names don't reach AT-SPI, so each component is found by what a user
 sees: its role, its caption, the group it sits in and, for the boxes without a
-caption, its order from top to bottom inside that group.
+caption, its order from top to bottom inside that group (their accessible names
+are what the end-to-end tests check, not how they find them).
 """
 
 import ui
@@ -88,6 +89,7 @@ class Form:
         return ui.extents(accessible).relative_to(ui.extents(outer)).as_tuple()
 
     def combo_text(self, combo):
-        """What a combo box shows: its edit field if it has one, else its current entry."""
+        """What a combo box shows: its edit field if it has one, else its current
+        entry, which the box gives as its text (its name says what it is for)."""
         edit = _direct(combo, "text")
-        return ui.text(edit[0]) if edit else ui.name(combo)
+        return ui.text(edit[0] if edit else combo)

@@ -18,7 +18,7 @@ class Connect(ProgramTest):
         self.assertIn(self.module.port, self.entries(form.ComComboBox1),
                       "the port picker lists the module's port")
         self.pick(form.ComComboBox1, self.module.port)
-        self.assertEqual(ui.name(form.ComComboBox1), self.module.port)
+        self.assertEqual(form.combo_text(form.ComComboBox1), self.module.port)
         self.assertFalse(self.module.host_has_open(), "choosing a port does not open it")
 
         self.click(form.Button1)
