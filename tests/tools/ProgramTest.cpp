@@ -47,6 +47,13 @@ TEST(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(defaults.commandSet, VirtualModule::CommandSet::Plain);
     EXPECT_EQ(parse({"--command-set", "crlf"}).commandSet, VirtualModule::CommandSet::CrLf);
     EXPECT_EQ(parse({"--command-set", "plain"}).commandSet, VirtualModule::CommandSet::Plain);
+    EXPECT_EQ(parse({"--command-set", "okplus"}).commandSet, VirtualModule::CommandSet::OkPlus);
+    EXPECT_FALSE(defaults.quotedPin || defaults.keepsRate);
+    EXPECT_EQ(defaults.queryForm, VirtualModule::QueryForm::Get);
+    EXPECT_TRUE(parse({"--command-set", "crlf", "--quoted-pin"}).quotedPin);
+    EXPECT_TRUE(parse({"--keeps-rate"}).keepsRate);
+    EXPECT_EQ(parse({"--query-form", "key", "--command-set", "okplus"}).queryForm,
+              VirtualModule::QueryForm::Key);
     EXPECT_TRUE(parse({"--help"}).showHelp);
     EXPECT_TRUE(parse({"-h"}).showHelp);
     EXPECT_TRUE(parse({"--version"}).showVersion);
@@ -59,6 +66,13 @@ TEST(ProgramOptionsTest, RefusesBadCommandLines) {
         {"--baud", "-1"},        {"--baud", "96OO"}, {"--baud", "99999999"},
         {"--baud", ""},          {"--bogus"},        {"extra"}};
     bad.insert(bad.end(), {{"--command-set"}, {"--command-set", "CRLF"}, {"--command-set", ""}});
+    // Each set's own options, given to another set, or with a bad value.
+    bad.insert(bad.end(), {{"--quoted-pin"},
+                           {"--command-set", "okplus", "--quoted-pin"},
+                           {"--query-form", "key"},
+                           {"--command-set", "okplus", "--query-form", "Get"},
+                           {"--command-set", "okplus", "--query-form"},
+                           {"--command-set", "crlf", "--keeps-rate"}});
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse(arguments), UsageError) << arguments[0];
     }
@@ -141,6 +155,8 @@ public:
         return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    pid_t pid() const { return m_pid; }
+
     // Whoever read its output goes away.
     void closeOutput() {
         close(m_out);
@@ -205,6 +221,32 @@ TEST(ProgramTest, PlaysTheOtherCommandSetAndShowsEachLineItTakes) {
     EXPECT_EQ(program.nextLine(), "replied \"+VERSION:quenlo-vmodule-crlf\\x0D\\x0AOK\\x0D\\x0A\"");
     EXPECT_EQ(program.nextLine(), "host closed the port");
     EXPECT_EQ(program.stop(SIGTERM), 0);
+}
+
+TEST(ProgramTest, PlaysTheOkPlusSetAndTakesItsStoredRateWhenSwitchedOffAndOn) {
+    const std::string name = "quenlo-vmodule-okplus-" + std::to_string(getpid());
+    ProgramRun program({"--name", name, "--command-set", "okplus", "--query-form", "key"});
+    const std::string first = program.nextLine();
+    const std::string link = first.substr(11, first.find(" -> ") - 11);
+    ASSERT_TRUE(first.ends_with(" (module at 9600 baud, the OK+ command set)")) << first;
+    {
+        HostSide host(link);
+        host.write("AT+BAUD2");
+        EXPECT_EQ(host.readCount(8, 5s), "OK+Set:2");
+    }
+    EXPECT_EQ(program.nextLine(), "host opened the port (line at 9600 baud)");
+    EXPECT_EQ(program.nextLine(), "received \"AT+BAUD2\"");
+    EXPECT_EQ(program.nextLine(), "replied \"OK+Set:2\"");
+    EXPECT_EQ(program.nextLine(), "host closed the port");
+    ::kill(program.pid(), SIGUSR2);
+    EXPECT_EQ(program.nextLine(), "switched off and on: module at 38400 baud");
+    {
+        HostSide host(link, 38400);
+        host.write("AT+BAUD?");
+        EXPECT_EQ(host.readCount(9, 5s), "OK+BAUD:2");
+    }
+    // A terminal's hang-up still ends it.
+    EXPECT_EQ(program.stop(SIGHUP), 0);
 }
 
 // The link the first line names.

@@ -163,7 +163,6 @@ TEST(VirtualModuleTest, PlaysTheOtherCommandSetALineEndedByCrLfAtATime) {
         {"AT+NAMEquenlo\r\n", "ERROR:(0)\r\n"}, // this program's command set
         {"AT+PIN1234\r\n", "ERROR:(0)\r\n"},
         {"AT+BAUD4\r\n", "ERROR:(0)\r\n"},
-        {"AT+UART=38400,0,0\r\n", "ERROR:(0)\r\n"},
         {"AT+VERSION\r\n", "ERROR:(0)\r\n"},
         {"at\r\n", "ERROR:(0)\r\n"},
         {"AT \r\n", "ERROR:(0)\r\n"},
@@ -223,9 +222,10 @@ TEST(VirtualModuleTest, OtherCommandSetAtAnotherRateHearsNoiseThatSpoilsTheLineI
     host.setRate(38400);
     EXPECT_EQ(reply(host, "AT\r\n", 11), "ERROR:(0)\r\n");
     EXPECT_EQ(reply(host, "AT\r\n", 4), "OK\r\n");
-    // Its baud command is left out: the rate stays.
-    EXPECT_EQ(reply(host, "AT+UART=9600,0,0\r\n", 11), "ERROR:(0)\r\n");
+    // Its baud command sets the data mode's rate: the command mode keeps its own.
+    EXPECT_EQ(reply(host, "AT+UART=9600,0,0\r\n", 4), "OK\r\n");
     EXPECT_EQ(module.moduleBaudRate(), 38400);
+    EXPECT_EQ(module.storedBaudRate(), 9600);
 }
 
 TEST(VirtualModuleTest, ReadsTheHostsRateExactly) {

@@ -24,3 +24,19 @@ std::string describe(const VirtualModule::Event& event) {
     }
     return {};
 }
+
+std::string describeStart(const VirtualModule& module, VirtualModule::CommandSet set) {
+    std::string setShown;
+    switch (set) {
+    case VirtualModule::CommandSet::CrLf:
+        setShown = ", commands ended by CR LF";
+        break;
+    case VirtualModule::CommandSet::OkPlus:
+        setShown = ", the OK+ command set";
+        break;
+    case VirtualModule::CommandSet::Plain:
+        break;
+    }
+    return "registered " + module.linkPath() + " -> " + module.devicePath() + " (module at " +
+           std::to_string(module.moduleBaudRate()) + " baud" + setShown + ")";
+}

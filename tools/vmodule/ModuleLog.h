@@ -11,3 +11,7 @@
 // "host opened the port (line at 9600 baud)", "received \"AT\"", "replied \"OK\"",
 // "took the line \"AT\\x0D\\x0A\"" (the CR LF command set), ...
 std::string describe(const VirtualModule::Event& event);
+
+// The first line: "registered LINK -> DEVICE (module at 9600 baud)", with the command
+// set inside the brackets when it is not this program's own.
+std::string describeStart(const VirtualModule& module, VirtualModule::CommandSet set);

@@ -4,8 +4,10 @@
 #include "ProjectInfo.h"
 #include "RuntimeLink.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -19,10 +21,46 @@ int positiveNumber(std::string_view option, std::string_view text, int largest) 
     return value;
 }
 
+template <typename Value, std::size_t Count>
+using Choices = std::array<std::pair<std::string_view, Value>, Count>;
+
+constexpr Choices<VirtualModule::CommandSet, 3> kCommandSets{{
+    {"plain", VirtualModule::CommandSet::Plain},
+    {"crlf", VirtualModule::CommandSet::CrLf},
+    {"okplus", VirtualModule::CommandSet::OkPlus},
+}};
+constexpr Choices<VirtualModule::QueryForm, 2> kQueryForms{{
+    {"get", VirtualModule::QueryForm::Get},
+    {"key", VirtualModule::QueryForm::Key},
+}};
+
+template <typename Value, std::size_t Count>
+Value oneOf(std::string_view option, std::string_view text, const Choices<Value, Count>& choices) {
+    std::string names;
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (choices[i].first == text)
+            return choices[i].second;
+        names += (i == 0 ? "" : i + 1 == Count ? " or " : ", ") + std::string(choices[i].first);
+    }
+    throw UsageError(std::string(option) + " wants " + names + ", not \"" + std::string(text) +
+                     "\"");
+}
+
+// An option that only a module of one command set has.
+void requireSet(bool given, std::string_view option, VirtualModule::CommandSet chosen,
+                VirtualModule::CommandSet itsSet, std::string_view itsName) {
+    if (given && chosen != itsSet) {
+        throw UsageError(std::string(option) + " is for --command-set " + std::string(itsName));
+    }
+}
+
 } // namespace
 
 ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
     ProgramOptions options;
+    struct {
+        bool queryForm = false;
+    } given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         const auto value = [&]() -> std::string_view {
@@ -42,15 +80,14 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
         } else if (option == "--quiet-gap") {
             options.quietGapMs = positiveNumber(option, value(), 10000);
         } else if (option == "--command-set") {
-            const std::string_view set = value();
-            if (set == "plain") {
-                options.commandSet = VirtualModule::CommandSet::Plain;
-            } else if (set == "crlf") {
-                options.commandSet = VirtualModule::CommandSet::CrLf;
-            } else {
-                throw UsageError("--command-set wants plain or crlf, not \"" + std::string(set) +
-                                 "\"");
-            }
+            options.commandSet = oneOf(option, value(), kCommandSets);
+        } else if (option == "--query-form") {
+            options.queryForm = oneOf(option, value(), kQueryForms);
+            given.queryForm = true;
+        } else if (option == "--quoted-pin") {
+            options.quotedPin = true;
+        } else if (option == "--keeps-rate") {
+            options.keepsRate = true;
         } else if (option == "--stream") {
             options.stream = true;
         } else if (option == "--answer-in-pieces") {
@@ -63,6 +100,10 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
             throw UsageError("unknown option \"" + std::string(option) + "\"");
         }
     }
+    using Set = VirtualModule::CommandSet;
+    requireSet(options.quotedPin, "--quoted-pin", options.commandSet, Set::CrLf, "crlf");
+    requireSet(given.queryForm, "--query-form", options.commandSet, Set::OkPlus, "okplus");
+    requireSet(options.keepsRate, "--keeps-rate", options.commandSet, Set::Plain, "plain");
     return options;
 }
 
@@ -74,24 +115,46 @@ const char* usageText() {
            "  --name NAME         link name (default quenlo-vmodule)\n"
            "  --baud RATE         the module's rate at start (default 9600)\n"
            "  --quiet-gap MS      silence that ends a command (default 40)\n"
-           "  --command-set SET   plain (default): commands without a terminator, \"AT\",\n"
-           "                      \"AT+NAME<name>\", \"AT+PIN<pin>\", \"AT+BAUD<1..8>\";\n"
-           "                      crlf: the other command set, each command ended by\n"
-           "                      CR LF and answered with lines ended by CR LF: \"OK\"\n"
-           "                      to AT, AT+NAME=<name> and AT+PSWD=<pin>, \"+VERSION:...\"\n"
-           "                      and \"OK\" to AT+VERSION?, \"ERROR:(0)\" to any other\n"
-           "                      line; bytes without CR LF are held as the start of\n"
-           "                      the next line, and get no answer\n"
+           "  --command-set SET   the command set the module takes (below): plain\n"
+           "                      (default), crlf or okplus\n"
+           "  --keeps-rate        plain: answer AT+BAUD<n> with OK<the rate it runs at>\n"
+           "                      and keep that rate\n"
+           "  --quoted-pin        crlf: the newer firmware, which answers ERROR:(1D) to\n"
+           "                      AT+PSWD=<pin>, takes AT+PSWD=\"<pin>\" and reports\n"
+           "                      +PIN:\"<pin>\"\n"
+           "  --query-form FORM   okplus: queries answer OK+Get:<value> (get, default)\n"
+           "                      or OK+<KEY>:<value> (key)\n"
            "  --stream            send a pattern to the host without pause\n"
            "  --answer-in-pieces  send each reply one byte at a time, 100 ms apart\n"
            "  -h, --help          show this text and exit\n"
            "  --version           show the version and exit\n"
+           "\n"
+           "Command sets (a quiet gap ends a command where no terminator is named):\n"
+           "  plain   this program's own: AT -> OK, AT+NAME<name> -> OKsetname,\n"
+           "          AT+PIN<pin> -> OKsetPIN, AT+BAUD<1..8> (1200 .. 115200) ->\n"
+           "          OK<rate> and the new rate at once, AT+VERSION -> OK<version>;\n"
+           "          no queries (AT+NAME? names the module \"?\"), no other answer\n"
+           "  crlf    each command ended by CR LF, each answer lines ended by CR LF:\n"
+           "          OK to AT, AT+NAME=<name>, AT+PSWD=<pin> and\n"
+           "          AT+UART=<rate>,<stop>,<parity> (the data mode's rate: the command\n"
+           "          mode keeps its own); +NAME:, +PSWD:, +UART:, +VERSION:, +ADDR:,\n"
+           "          +ROLE: and OK to AT+NAME?, AT+PSWD?, AT+UART?, AT+VERSION?,\n"
+           "          AT+ADDR?, AT+ROLE?; ERROR:(<hex>) to any other line; bytes\n"
+           "          without CR LF are held as the start of the next line\n"
+           "  okplus  AT -> OK, AT+NAME<name> -> OK+Set:<name>, AT+PASS<6 digits> ->\n"
+           "          OK+Set:<pin>, AT+BAUD<0..8> (0 9600, 1 19200, 2 38400, 3 57600,\n"
+           "          4 115200, 5 4800, 6 2400, 7 1200, 8 230400) -> OK+Set:<n>, taken\n"
+           "          at the next power-up (SIGUSR2); AT+NAME?, AT+PASS?, AT+BAUD?,\n"
+           "          AT+ADDR? -> OK+Get:<value>; AT+VERS? -> the version; no other\n"
+           "          answer\n"
+           "\n"
            "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
            "each open and close of the port by the host, each command received, each\n"
            "line taken (crlf) and each reply (bytes outside printable ASCII shown as\n"
            "\\xNN). SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it, and so does the end of\n"
            "whoever reads what it prints; SIGUSR1 unplugs the module (the device goes\n"
-           "away) and ends it.\n";
+           "away) and ends it; SIGUSR2 switches the module off and on (okplus: it\n"
+           "then runs at the rate AT+BAUD stored) and prints the rate it runs at.\n";
 }
 
 std::string versionText() {

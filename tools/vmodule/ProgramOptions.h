@@ -12,6 +12,9 @@ struct ProgramOptions {
     int baudRate = 9600;
     int quietGapMs = 40;
     VirtualModule::CommandSet commandSet = VirtualModule::CommandSet::Plain;
+    bool quotedPin = false;                                             // crlf only
+    VirtualModule::QueryForm queryForm = VirtualModule::QueryForm::Get; // okplus only
+    bool keepsRate = false;                                             // plain only
     bool stream = false;
     bool answerInPieces = false;
     bool showHelp = false;
@@ -22,8 +25,9 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError for an unknown option, a missing or bad value, or a link name
-// that is not one plain file name.
+// Throws UsageError for an unknown option, a missing or bad value, a link name
+// that is not one plain file name, or an option of another command set than the one
+// chosen.
 ProgramOptions parseProgramOptions(int argc, const char* const* argv);
 
 const char* usageText();

@@ -4,10 +4,11 @@
 #include "BackgroundSender.h"
 #include "CommandFraming.h"
 #include "Deadline.h"
-#include "HeldLine.h"
 #include "LineWriter.h"
-#include "ModuleProtocol.h"
+#include "ModuleFirmware.h"
+#include "ModuleSetup.h"
 #include "ModuleTerminal.h"
+#include "PatternStream.h"
 #include "PollRestarting.h"
 #include "PosixPortList.h"
 #include "ReplySender.h"
@@ -31,12 +32,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kStreamChunk = 4096;
 // A closed port is looked at again this often: rarely when inotify reports opens (in
 // case one is missed), often when it can't.
 constexpr int kClosedRecheckWithInotifyMs = 250;
 constexpr int kClosedRecheckMs = 20;
-constexpr int kStreamIdleMs = 20;
 
 } // namespace
 
@@ -50,7 +49,6 @@ struct VirtualModule::Impl {
     void readLoop();
     void finishCommand(const std::string& command, bool understood);
     void answer(const ModuleProtocol::Reply& reply);
-    void streamLoop(const std::string& pattern, std::size_t totalBytes, const Wakeup& stop);
     void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
                     const Wakeup& cancel);
     void shutDown();
@@ -72,7 +70,7 @@ struct VirtualModule::Impl {
     mutable std::condition_variable m_changed;
     std::string m_received;
     std::vector<std::string> m_commands;
-    HeldLine m_heldLine; // CommandSet::CrLf; the reader's thread only
+    ModuleFirmware m_firmware{m_options};
 
     BackgroundSender m_stream;
     std::atomic<std::size_t> m_streamed{0};
@@ -81,21 +79,8 @@ struct VirtualModule::Impl {
     std::thread m_reader;
 };
 
-namespace {
-// Refused before anything is made.
-VirtualModule::Options checked(VirtualModule::Options options) {
-    if (options.moduleBaudRate <= 0) {
-        throw std::invalid_argument("The module's baud rate must be positive");
-    }
-    if (!options.linkName.empty() && !RuntimeLink::isValidName(options.linkName)) {
-        throw std::invalid_argument("Invalid link name: \"" + options.linkName + "\"");
-    }
-    return options;
-}
-} // namespace
-
 VirtualModule::Impl::Impl(Options o)
-    : m_options(checked(std::move(o))), m_terminal(m_options.moduleBaudRate),
+    : m_options(checkedOptions(std::move(o))), m_terminal(m_options.moduleBaudRate),
       m_moduleRate(m_options.moduleBaudRate) {
     if (!m_options.linkName.empty()) {
         const std::string folder =
@@ -190,23 +175,11 @@ void VirtualModule::Impl::finishCommand(const std::string& command, bool underst
     }
     m_changed.notify_all();
     reportEvent(Event::Kind::Command, command, understood);
-    if (m_options.commandSet == CommandSet::CrLf) {
-        // At another rate the module hears noise, which holds no line end (high bit set)
-        // and spoils the line it joins.
-        for (const std::string& line :
-             m_heldLine.take(understood ? command : ModuleProtocol::misframed(command))) {
+    for (const auto& [line, reply] : m_firmware.take(command, understood, m_moduleRate.load())) {
+        if (!line.empty())
             reportEvent(Event::Kind::Line, line);
-            if (m_options.answerCommands) {
-                answer(ModuleProtocol::replyToLine(line));
-            }
-        }
-        return;
-    }
-    if (!understood || !m_options.answerCommands) {
-        return;
-    }
-    if (const auto reply = ModuleProtocol::replyTo(command)) {
-        answer(*reply);
+        if (reply)
+            answer(*reply);
     }
 }
 
@@ -221,52 +194,6 @@ void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool 
     if (m_options.onEvent) {
         m_options.onEvent(Event{kind, std::move(bytes), understood, hostRate(),
                                 moduleRate != 0 ? moduleRate : m_moduleRate.load()});
-    }
-}
-
-void VirtualModule::Impl::streamLoop(const std::string& pattern, std::size_t totalBytes,
-                                     const Wakeup& stop) {
-    std::size_t offset = 0;
-    std::string chunk;
-    // At the line's rate: what went out since `paceStart` is due no earlier than ten
-    // bits a byte after it.
-    auto paceStart = Clock::now();
-    std::size_t pacedBytes = 0;
-    while (!stop.isSignalled()) {
-        const std::size_t sent = m_streamed.load();
-        if (totalBytes != 0 && sent >= totalBytes) {
-            return;
-        }
-        if (!hostHasOpen()) {
-            stop.sleepFor(kStreamIdleMs);
-            continue;
-        }
-        std::size_t size =
-            totalBytes == 0 ? kStreamChunk : std::min(kStreamChunk, totalBytes - sent);
-        if (m_options.streamAtLineRate) {
-            const int rate = std::max(hostRate(), 10);
-            const auto now = Clock::now();
-            const auto due = paceStart + std::chrono::microseconds(pacedBytes * 10'000'000ULL /
-                                                                   static_cast<unsigned>(rate));
-            if (due > now + milliseconds(kStreamIdleMs)) {
-                stop.sleepFor(kStreamIdleMs);
-                continue;
-            }
-            if (due < now - milliseconds(100)) { // idle a while: start afresh
-                paceStart = now;
-                pacedBytes = 0;
-            }
-            // A fiftieth of a second's worth at a time.
-            size = std::min(size, std::max<std::size_t>(1, static_cast<unsigned>(rate) / 500));
-        }
-        chunk.clear();
-        for (std::size_t i = 0; i < size; ++i) {
-            chunk.push_back(pattern[(offset + i) % pattern.size()]);
-        }
-        const std::size_t written = m_line.write(m_line.onLine(chunk), &stop, std::nullopt);
-        offset = (offset + written) % pattern.size();
-        m_streamed += written;
-        pacedBytes += written;
     }
 }
 
@@ -354,7 +281,9 @@ void VirtualModule::startStream(std::string pattern, std::size_t totalBytes) {
     m_impl->m_streamed = 0;
     m_impl->m_stream.start(
         [impl = m_impl.get(), pattern = std::move(pattern), totalBytes](const Wakeup& stop) {
-            impl->streamLoop(pattern, totalBytes, stop);
+            PatternStream{impl->m_line, impl->m_terminal, impl->m_options.streamAtLineRate,
+                          impl->m_streamed}
+                .run(pattern, totalBytes, stop);
         });
 }
 
@@ -398,4 +327,28 @@ int VirtualModule::hostBaudRate() const {
 
 int VirtualModule::moduleBaudRate() const {
     return m_impl->m_moduleRate.load();
+}
+
+int VirtualModule::powerCycle() {
+    const int rate = m_impl->m_firmware.rateAfterPowerCycle(m_impl->m_moduleRate.load());
+    m_impl->m_moduleRate = rate;
+    return rate;
+}
+
+ModuleState VirtualModule::state() const {
+    return m_impl->m_firmware.state();
+}
+
+std::string VirtualModule::name() const {
+    return state().name;
+}
+
+std::string VirtualModule::pin() const {
+    return state().pin;
+}
+
+int VirtualModule::storedBaudRate() const {
+    if (m_impl->m_options.commandSet == CommandSet::Plain)
+        return moduleBaudRate();
+    return state().storedRate;
 }

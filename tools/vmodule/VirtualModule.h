@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ModuleState.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -12,18 +14,23 @@
 // A serial Bluetooth module played on the master side of a pseudo-terminal.
 // The configurator opens the slave side exactly as it opens a USB adapter.
 //
-// Like a typical AT module it takes a command as ended after a short quiet gap
-// (no terminator is sent), answers "OK" to "AT", "OKsetname" to "AT+NAME...",
-// "OKsetPIN" to "AT+PIN..." and "OK<rate>" to "AT+BAUDn", and after a baud command
-// runs at the new rate: while the host's line rate (read from the pseudo-terminal)
-// differs from its own, what it sends is unintelligible and what it receives gets
-// no answer.
+// It plays one of three command sets (CommandSet; each set's answers in its own
+// file, PlainCommandSet, CrLfCommandSet, OkPlusCommandSet) and keeps what a module
+// holds (ModuleState: name, PIN, rates), so its queries answer what was set.
+// By default it plays this program's own set: a command ends after a short quiet
+// gap (no terminator is sent); "OK" to "AT", "OKsetname" to "AT+NAME...",
+// "OKsetPIN" to "AT+PIN..." and "OK<rate>" to "AT+BAUDn", after which it runs at
+// the new rate. While the host's line rate (read from the pseudo-terminal) differs
+// from its own, what it sends is unintelligible and what it receives gets no answer.
 //
-// On request it plays the other command set instead (CommandSet::CrLf): commands
-// end with CR LF, and until one comes the module holds what it heard as the start
-// of a line, across pauses and the host's closes; what it hears at another rate
-// than its own joins that line as noise (never a line end). Each line gets its
-// answer (ModuleProtocol::replyToLine); bytes without a line end get none.
+// CommandSet::CrLf: commands end with CR LF, and until one comes the module holds
+// what it heard as the start of a line, across pauses and the host's closes; what
+// it hears at another rate than its own joins that line as noise (never a line
+// end). Each line gets its answer; bytes without a line end get none. Its command
+// mode keeps its rate; AT+UART sets the data mode's.
+//
+// CommandSet::OkPlus: no terminator, answers "OK+Set:<value>"; a baud command is
+// stored and takes effect at the next power-up (powerCycle()).
 //
 // The module never holds the slave open itself, so it can tell whether the host has
 // the port open. Bytes sent while the host has it closed are lost, as on a real line.
@@ -43,10 +50,8 @@ public:
         int moduleRate = 0;
     };
 
-    enum class CommandSet {
-        Plain, // this program's: no terminator, a pause ends a command
-        CrLf   // each command ended by CR LF, "AT+NAME=<name>", "AT+PSWD=<pin>"
-    };
+    using CommandSet = ModuleCommandSet;
+    using QueryForm = OkPlusQueryForm;
 
     struct Options {
         // Non-empty: registers <runtimeDir>/<linkName> -> device, removed on exit.
@@ -56,6 +61,24 @@ public:
         std::chrono::milliseconds quietGap{40};
         int moduleBaudRate = 9600;
         CommandSet commandSet = CommandSet::Plain;
+        // CrLf: the newer firmware, which answers "ERROR:(1D)" to AT+PSWD=<pin>, takes
+        // AT+PSWD="<pin>" and reports the PIN as +PIN:"<pin>".
+        bool quotedPin = false;
+        // OkPlus: how its queries answer, "OK+Get:<value>" or "OK+<KEY>:<value>".
+        QueryForm queryForm = QueryForm::Get;
+        // Plain: a module that answers AT+BAUDn with "OK<the rate it runs at>" and
+        // keeps that rate.
+        bool keepsRate = false;
+        // What the module holds at start; empty: the set's own default
+        // (ModuleState.h). A PIN of the OkPlus set is 6 digits; an address is 12
+        // hex digits. Refused otherwise (std::invalid_argument).
+        std::string name;
+        std::string pin;
+        std::string version;
+        std::string address;
+        // CrLf: the data mode's rate (AT+UART); OkPlus: the rate the module takes at
+        // its next power-up, one of its table. 0: moduleBaudRate.
+        int storedBaudRate = 0;
         bool answerCommands = true; // false: receive and record only
         // Non-zero: replies go out in pieces of this many bytes, `replyPause` apart.
         std::size_t replyPieceSize = 0;
@@ -114,8 +137,20 @@ public:
     void hangUp();
     bool hostHasOpen() const; // the host holds the slave open
     bool waitForHostOpen(bool open, std::chrono::milliseconds timeout) const;
-    int hostBaudRate() const; // the rate the host has set on the line; 0 after hangUp
-    int moduleBaudRate() const;
+    int hostBaudRate() const;   // the rate the host has set on the line; 0 after hangUp
+    int moduleBaudRate() const; // the rate the module runs at now
+
+    // Switched off and on: the OkPlus module runs at its stored rate from then on;
+    // the others keep what they have (their rate and all they hold). Returns the
+    // rate the module runs at after it.
+    int powerCycle();
+    // What the module holds now, as its queries would report it.
+    ModuleState state() const;
+    std::string name() const;
+    std::string pin() const;
+    // CrLf: the data mode's rate (AT+UART); OkPlus: the rate it takes at its next
+    // power-up; Plain: the rate it runs at.
+    int storedBaudRate() const;
 
 private:
     struct Impl;

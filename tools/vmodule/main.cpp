@@ -32,6 +32,9 @@ VirtualModule::Options moduleOptions(const ProgramOptions& options) {
     module.linkName = options.linkName;
     module.moduleBaudRate = options.baudRate;
     module.commandSet = options.commandSet;
+    module.quotedPin = options.quotedPin;
+    module.queryForm = options.queryForm;
+    module.keepsRate = options.keepsRate;
     module.quietGap = std::chrono::milliseconds(options.quietGapMs);
     if (options.answerInPieces) {
         module.replyPieceSize = 1;
@@ -65,22 +68,23 @@ int main(int argc, char** argv) {
     // closes the pseudo-terminal and removes the link.
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2}) {
         sigaddset(&signals, signal);
     }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         VirtualModule module(moduleOptions(options));
-        const bool lineEnds = options.commandSet == VirtualModule::CommandSet::CrLf;
-        printLine("registered " + module.linkPath() + " -> " + module.devicePath() +
-                  " (module at " + std::to_string(options.baudRate) + " baud" +
-                  (lineEnds ? ", commands ended by CR LF)" : ")"));
+        printLine(describeStart(module, options.commandSet));
         if (options.stream) {
             module.startStream("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
             printLine("streaming to the host");
         }
         int signal = 0;
-        sigwait(&signals, &signal);
+        // A power cycle is the one signal the module lives through.
+        while (sigwait(&signals, &signal) == 0 && signal == SIGUSR2) {
+            printLine("switched off and on: module at " + std::to_string(module.powerCycle()) +
+                      " baud");
+        }
         if (signal == SIGUSR1) {
             module.hangUp();
             printLine("unplugged: the device is gone");

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ModuleFirmware.h"
+
+#include "CrLfCommandSet.h"
+#include "ModuleSetup.h"
+#include "OkPlusCommandSet.h"
+#include "PlainCommandSet.h"
+
+ModuleFirmware::ModuleFirmware(const VirtualModule::Options& options)
+    : m_set(options.commandSet), m_answers(options.answerCommands), m_quotedPin(options.quotedPin),
+      m_keepsRate(options.keepsRate), m_queryForm(options.queryForm),
+      m_state(initialState(options)) {}
+
+std::vector<ModuleFirmware::Answer> ModuleFirmware::take(const std::string& command,
+                                                         bool understood, int rateNow) {
+    std::vector<Answer> answers;
+    if (m_set == VirtualModule::CommandSet::CrLf) {
+        // At another rate the module hears noise, which holds no line end (high bit set)
+        // and spoils the line it joins.
+        for (std::string& line :
+             m_heldLine.take(understood ? command : ModuleProtocol::misframed(command))) {
+            Answer answer{std::move(line), std::nullopt};
+            if (m_answers) {
+                std::lock_guard lock(m_mutex);
+                answer.reply =
+                    CrLfCommandSet::replyToLine(answer.line, m_state, {.quotedPin = m_quotedPin});
+            }
+            answers.push_back(std::move(answer));
+        }
+    } else if (understood && m_answers) {
+        if (auto reply = replyTo(command, rateNow))
+            answers.push_back(Answer{{}, std::move(reply)});
+    }
+    return answers;
+}
+
+std::optional<ModuleProtocol::Reply> ModuleFirmware::replyTo(const std::string& command,
+                                                             int rateNow) {
+    std::lock_guard lock(m_mutex);
+    if (m_set == VirtualModule::CommandSet::OkPlus)
+        return OkPlusCommandSet::replyTo(command, m_state, {.queryForm = m_queryForm});
+    return PlainCommandSet::replyTo(command, m_state, rateNow, {.keepsRate = m_keepsRate});
+}
+
+ModuleState ModuleFirmware::state() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+int ModuleFirmware::rateAfterPowerCycle(int rateNow) const {
+    if (m_set != VirtualModule::CommandSet::OkPlus)
+        return rateNow;
+    std::lock_guard lock(m_mutex);
+    return m_state.storedRate;
+}
