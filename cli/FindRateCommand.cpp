@@ -13,7 +13,7 @@ std::string nothingFound(std::optional<CommandSet> given) {
         return "no module answered any line to \"AT\" ended by CR LF" + rates;
     if (given)
         return "no module answered \"OK\" to \"AT\"" + rates;
-    return "no module answered \"OK\" to \"AT\", nor any line to \"AT\" ended by CR LF" + rates;
+    return "no module answered \"OK\" to \"AT\", nor any line to \"AT\" ended by CR LF," + rates;
 }
 
 } // namespace
