@@ -22,3 +22,11 @@ inline VirtualModule::Options moduleOf(VirtualModule::CommandSet set, int rate =
     options.moduleBaudRate = rate;
     return options;
 }
+
+// What the probe prints for a module of this program's own set: "OK" to "AT", no
+// reply to "AT+VERS?", the set. `atRate`: " (at N baud)" where each step names its
+// rate (find-rate).
+inline std::string plainProbeSteps(const std::string& atRate = "") {
+    return step("AT", "\"OK\"" + atRate) + step("AT+VERS?", "no reply" + atRate) +
+           "command set: plain\n";
+}

@@ -38,8 +38,7 @@ TEST(BtctlProgram, ProbePrintsTheReplyAsTextAndAsJson) {
     VirtualModule module;
     ProgramRun plain({"probe", module.devicePath()});
     EXPECT_EQ(plain.exitStatus(), 0) << plain.errors();
-    EXPECT_EQ(plain.out(),
-              step("AT", "\"OK\"") + step("AT+VERS?", "no reply") + "command set: plain\n");
+    EXPECT_EQ(plain.out(), plainProbeSteps());
     EXPECT_EQ(plain.errors(), "");
 
     ProgramRun json({"probe", module.devicePath(), "--json"});
@@ -76,9 +75,7 @@ TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
         // an answer to the other command set's probe.
         {"OK+LOST\r\n", false, 1, step("AT", "no reply") + step(kLineEndProbe, "no reply"),
          "AT\r\nAT\r\n"},
-        {"+READY\r\n", true, 0,
-         step("AT", "\"OK\"") + step("AT+VERS?", "no reply") + "command set: plain\n",
-         "ATAT+VERS?"},
+        {"+READY\r\n", true, 0, plainProbeSteps(), "ATAT+VERS?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -124,8 +121,7 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
     ProgramRun set({"set", module.devicePath(), "--module-rate", "57600", "--pin", "4321", "--name",
                     "Bench01"});
     EXPECT_EQ(set.exitStatus(), 0) << set.errors();
-    EXPECT_EQ(set.out(), step("AT", "\"OK\"") + step("AT+VERS?", "no reply") +
-                             "command set: plain\n" + step("AT+NAMEBench01", "\"OKsetname\"") +
+    EXPECT_EQ(set.out(), plainProbeSteps() + step("AT+NAMEBench01", "\"OKsetname\"") +
                              step("AT+PIN4321", "\"OKsetPIN\"") + step("AT+BAUD7", "\"OK57600\"") +
                              "the module talks at 57600 baud from now on: give --baud 57600 to "
                              "talk to it\n");
