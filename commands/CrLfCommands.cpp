@@ -7,6 +7,9 @@ namespace CrLfCommands {
 
 namespace {
 constexpr char16_t kLineEnd[] = u"\r\n";
+// By Query: AT+PSWD? reads the PIN.
+constexpr std::array<std::u16string_view, 6> kQueryKeys{u"NAME",    u"PSWD", u"UART",
+                                                        u"VERSION", u"ADDR", u"ROLE"};
 } // namespace
 
 std::u16string setName(std::u16string_view name) {
@@ -26,21 +29,7 @@ std::u16string setUart(int rate) {
 }
 
 std::u16string query(Query what) {
-    switch (what) {
-    case Query::Name:
-        return u"AT+NAME?\r\n";
-    case Query::Pin:
-        return u"AT+PSWD?\r\n";
-    case Query::Uart:
-        return u"AT+UART?\r\n";
-    case Query::Version:
-        return u"AT+VERSION?\r\n";
-    case Query::Address:
-        return u"AT+ADDR?\r\n";
-    case Query::Role:
-        return u"AT+ROLE?\r\n";
-    }
-    return {};
+    return u"AT+" + std::u16string(kQueryKeys[static_cast<std::size_t>(what)]) + u"?" + kLineEnd;
 }
 
 } // namespace CrLfCommands

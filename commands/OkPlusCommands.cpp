@@ -9,6 +9,9 @@ namespace OkPlusCommands {
 
 namespace {
 constexpr std::size_t kPinLength = 6;
+// By Query: AT+PASS? reads the PIN, AT+VERS? the version.
+constexpr std::array<std::u16string_view, 5> kQueryKeys{u"NAME", u"PASS", u"BAUD", u"ADDR",
+                                                        u"VERS"};
 } // namespace
 
 std::u16string setName(std::u16string_view name) {
@@ -35,19 +38,7 @@ std::u16string query(Query what) {
 }
 
 std::u16string_view key(Query what) {
-    switch (what) {
-    case Query::Name:
-        return u"NAME";
-    case Query::Pin:
-        return u"PASS";
-    case Query::BaudRate:
-        return u"BAUD";
-    case Query::Address:
-        return u"ADDR";
-    case Query::Version:
-        return u"VERS";
-    }
-    return {};
+    return kQueryKeys[static_cast<std::size_t>(what)];
 }
 
 std::optional<int> codeOf(int rate) {
