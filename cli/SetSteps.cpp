@@ -12,8 +12,8 @@ ExitStatus revealedSet(ModuleDialogue& dialogue, const std::u16string& reply, Co
     report.error("the module answered " + quotedLineText(reply) + " as a module of " +
                  std::string(commandSetLabel(actual)) + " does, not of " +
                  std::string(commandSetLabel(dialogue.commandSet())) + given + "; " + done +
-                 "; nothing more was sent (--command-set " + std::string(commandSetName(actual)) +
-                 " talks to it)");
+                 "; nothing more of what was asked went out (--command-set " +
+                 std::string(commandSetName(actual)) + " talks to it)");
     return dialogue.givenSet() ? ExitStatus::OtherCommandSet : ExitStatus::NoReply;
 }
 
