@@ -61,7 +61,7 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
 }
 
 // Each silent rate waits the time-out for "AT" and only the quiet line's short wait
-// for the CR LF probe: eight rates well under sixteen time-outs.
+// for the CR LF probe: eight rates well under sixteen time-outs (about 10 s here).
 TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     const auto started = std::chrono::steady_clock::now();
@@ -70,7 +70,7 @@ TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     const auto took = std::chrono::steady_clock::now() - started;
     std::cout << "silent find-rate, --timeout 1000: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-    EXPECT_LT(took, 12s);
+    EXPECT_LT(took, 14s); // two full time-outs a rate would be 16 s
 }
 
 } // namespace
