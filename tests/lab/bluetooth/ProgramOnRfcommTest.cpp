@@ -82,6 +82,27 @@ TEST_P(LinkLost, EndsTheProgramWithTheReadErrorOnceAndTheNextLinkWorks) {
     EXPECT_EQ(again.out(), plainProbeSteps());
 }
 
+// What is sent over the radio comes out of the module's serial pins: a silence here
+// most often means a module that takes commands only on its serial side.
+TEST(ProgramOnRfcomm, SilenceSaysAModuleTakesCommandsOnlyOnItsSerialSide) {
+    RfcommModule::Options silent;
+    silent.answerCommands = false;
+    RfcommModule module(silent);
+    for (const char* command : {"probe", "set"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments{command, RfcommModule::kPort, "--timeout", "500"};
+        if (std::string(command) == "set")
+            arguments.insert(arguments.end(), {"--command-set", "plain", "--name", "Bench01"});
+        ProgramRun run(arguments);
+        EXPECT_EQ(run.exitStatus(), 1) << run.errors();
+        EXPECT_NE(run.errors().find("; this port is a Bluetooth link: a module takes commands "
+                                    "only on its serial side (a USB serial adapter, a cable) "
+                                    "while nothing is connected to it over the radio"),
+                  std::string::npos)
+            << run.errors();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bluetooth, LinkLost, pullCases(), pullCaseName);
 
 // The reply is timed from when the command has left, not from its hand-over to the
