@@ -223,28 +223,33 @@ TEST(ProgramTest, PlaysTheOtherCommandSetAndShowsEachLineItTakes) {
     EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
+// Opens the port at `rate`, sends one command (printable text), reads its reply and
+// closes; then checks what the program printed of it.
+void exchangeOnce(ProgramRun& program, const std::string& link, int rate,
+                  const std::string& command, const std::string& reply) {
+    {
+        HostSide host(link, rate);
+        host.write(command);
+        EXPECT_EQ(host.readCount(reply.size(), 5s), reply);
+    }
+    // The line's rate in it is the one the module saw at the open, which may come
+    // before the host set its own.
+    EXPECT_TRUE(program.nextLine().starts_with("host opened the port (line at "));
+    EXPECT_EQ(program.nextLine(), "received \"" + command + "\"");
+    EXPECT_EQ(program.nextLine(), "replied \"" + reply + "\"");
+    EXPECT_EQ(program.nextLine(), "host closed the port");
+}
+
 TEST(ProgramTest, PlaysTheOkPlusSetAndTakesItsStoredRateWhenSwitchedOffAndOn) {
     const std::string name = "quenlo-vmodule-okplus-" + std::to_string(getpid());
     ProgramRun program({"--name", name, "--command-set", "okplus", "--query-form", "key"});
     const std::string first = program.nextLine();
     const std::string link = first.substr(11, first.find(" -> ") - 11);
     ASSERT_TRUE(first.ends_with(" (module at 9600 baud, the OK+ command set)")) << first;
-    {
-        HostSide host(link);
-        host.write("AT+BAUD2");
-        EXPECT_EQ(host.readCount(8, 5s), "OK+Set:2");
-    }
-    EXPECT_EQ(program.nextLine(), "host opened the port (line at 9600 baud)");
-    EXPECT_EQ(program.nextLine(), "received \"AT+BAUD2\"");
-    EXPECT_EQ(program.nextLine(), "replied \"OK+Set:2\"");
-    EXPECT_EQ(program.nextLine(), "host closed the port");
+    exchangeOnce(program, link, 9600, "AT+BAUD2", "OK+Set:2");
     ::kill(program.pid(), SIGUSR2);
     EXPECT_EQ(program.nextLine(), "switched off and on: module at 38400 baud");
-    {
-        HostSide host(link, 38400);
-        host.write("AT+BAUD?");
-        EXPECT_EQ(host.readCount(9, 5s), "OK+BAUD:2");
-    }
+    exchangeOnce(program, link, 38400, "AT+BAUD?", "OK+BAUD:2");
     // A terminal's hang-up still ends it.
     EXPECT_EQ(program.stop(SIGHUP), 0);
 }

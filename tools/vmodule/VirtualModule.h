@@ -69,9 +69,9 @@ public:
         // Plain: a module that answers AT+BAUDn with "OK<the rate it runs at>" and
         // keeps that rate.
         bool keepsRate = false;
-        // What the module holds at start; empty: the set's own default
-        // (ModuleState.h). A PIN of the OkPlus set is 6 digits; an address is 12
-        // hex digits. Refused otherwise (std::invalid_argument).
+        // What the module holds at start; empty: the set's own default (ModuleSetup).
+        // A PIN of the OkPlus set is 6 digits; an address is 12 hex digits. Refused
+        // otherwise (std::invalid_argument).
         std::string name;
         std::string pin;
         std::string version;
