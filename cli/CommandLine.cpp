@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "CrLfCommands.h"
 #include "ModuleRates.h"
+#include "OkPlusCommands.h"
 
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -20,11 +23,15 @@ int wholeNumber(std::string_view option, std::string_view text, int largest) {
     return value;
 }
 
+// A rate of any of the sets; which set takes it is checked once the set is known.
 int moduleRate(std::string_view text) {
-    const int rate = wholeNumber("--module-rate", text, 115200);
-    if (!ModuleRates::positionOf(rate)) {
+    std::set<int> known(ModuleRates::kRates.begin(), ModuleRates::kRates.end());
+    known.insert(CrLfCommands::kRates.begin(), CrLfCommands::kRates.end());
+    known.insert(OkPlusCommands::kRates.begin(), OkPlusCommands::kRates.end());
+    const int rate = wholeNumber("--module-rate", text, *known.rbegin());
+    if (!known.contains(rate)) {
         std::string rates;
-        for (const int each : ModuleRates::kRates)
+        for (const int each : known)
             rates += (rates.empty() ? "" : ", ") + std::to_string(each);
         throw UsageError("--module-rate wants one of " + rates + ", not \"" + std::string(text) +
                          "\"");
@@ -45,6 +52,15 @@ ModuleCommands::LineEnd lineEnd(std::string_view text) {
     throw UsageError("--line-end wants none, cr, lf or crlf, not \"" + std::string(text) + "\"");
 }
 
+std::optional<CommandSet> commandSet(std::string_view text) {
+    if (text == "auto")
+        return std::nullopt;
+    if (const std::optional<CommandSet> set = commandSetNamed(text))
+        return set;
+    throw UsageError("--command-set wants auto, plain, crlf or okplus, not \"" + std::string(text) +
+                     "\"");
+}
+
 Command commandNamed(std::string_view word) {
     if (word == "list")
         return Command::List;
@@ -52,6 +68,8 @@ Command commandNamed(std::string_view word) {
         return Command::Probe;
     if (word == "set")
         return Command::Set;
+    if (word == "info")
+        return Command::Info;
     if (word == "find-rate")
         return Command::FindRate;
     if (word == "send")
@@ -60,7 +78,7 @@ Command commandNamed(std::string_view word) {
 }
 
 void checkComplete(const Invocation& invocation, const std::vector<std::string>& operands,
-                   bool choseLineEnd) {
+                   bool choseCommandSet) {
     const bool takesPort = invocation.command != Command::List;
     const bool takesText = invocation.command == Command::Send;
     const std::size_t wanted = takesText ? 3 : takesPort ? 2 : 1;
@@ -79,9 +97,14 @@ void checkComplete(const Invocation& invocation, const std::vector<std::string>&
         invocation.command == Command::List || invocation.command == Command::FindRate;
     if (choosesRate && invocation.lineRate != 9600)
         throw UsageError(operands[0] + " takes no --baud");
-    if (!takesText && choseLineEnd)
+    if (!takesText && invocation.lineEnd)
         throw UsageError("--line-end belongs to send");
-    if (takesText && operands[2].empty() && invocation.lineEnd == ModuleCommands::LineEnd::None)
+    if (invocation.command == Command::List && choseCommandSet)
+        throw UsageError("list takes no --command-set");
+    const bool endsWithNothing = invocation.lineEnd
+                                     ? *invocation.lineEnd == ModuleCommands::LineEnd::None
+                                     : invocation.commandSet != CommandSet::CrLf;
+    if (takesText && operands[2].empty() && endsWithNothing)
         throw UsageError("send has nothing to send: the TEXT is empty and --line-end is none");
 }
 
@@ -90,7 +113,7 @@ void checkComplete(const Invocation& invocation, const std::vector<std::string>&
 Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     Invocation invocation;
     std::vector<std::string> operands;
-    bool choseLineEnd = false;
+    bool choseCommandSet = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string option = arguments[i];
         std::optional<std::string> attached;
@@ -119,7 +142,9 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
                 std::chrono::milliseconds(wholeNumber(option, value(), 600000));
         } else if (option == "--line-end") {
             invocation.lineEnd = lineEnd(value());
-            choseLineEnd = true;
+        } else if (option == "--command-set") {
+            invocation.commandSet = commandSet(value());
+            choseCommandSet = true;
         } else if (option == "--json") {
             invocation.json = true;
         } else if (option == "--help" || option == "-h") {
@@ -143,7 +168,7 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments) {
     if (operands.empty())
         throw UsageError("no command given");
     invocation.command = commandNamed(operands[0]);
-    checkComplete(invocation, operands, choseLineEnd);
+    checkComplete(invocation, operands, choseCommandSet);
     if (invocation.command != Command::List)
         invocation.port = operands[1];
     if (invocation.command == Command::Send)

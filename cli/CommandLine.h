@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CommandSet.h"
 #include "ModuleCommands.h"
 
 #include <chrono>
@@ -11,15 +12,17 @@
 
 // What quenlo-btctl was asked to do.
 struct Invocation {
-    enum class Command { None, List, Probe, Set, FindRate, Send };
+    enum class Command { None, List, Probe, Set, Info, FindRate, Send };
     Command command = Command::None;
     std::string port;
-    std::string text;                                                // send's TEXT, UTF-8 as typed
-    ModuleCommands::LineEnd lineEnd = ModuleCommands::LineEnd::None; // --line-end
-    int lineRate = 9600;             // --baud: the computer's side of the line
-    std::optional<std::string> name; // --name, UTF-8 as typed
-    std::optional<std::string> pin;  // --pin
-    std::optional<int> moduleRate;   // --module-rate, one of ModuleRates::kRates
+    std::string text; // send's TEXT, UTF-8 as typed
+    // --line-end; without it none, or CR LF with --command-set crlf
+    std::optional<ModuleCommands::LineEnd> lineEnd;
+    std::optional<CommandSet> commandSet; // --command-set; nothing: auto, found by the probe
+    int lineRate = 9600;                  // --baud: the computer's side of the line
+    std::optional<std::string> name;      // --name, UTF-8 as typed
+    std::optional<std::string> pin;       // --pin
+    std::optional<int> moduleRate;        // --module-rate, a rate of at least one command set
     std::chrono::milliseconds replyTimeout{1000};
     bool json = false;
     bool showHelp = false;

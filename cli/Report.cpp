@@ -35,12 +35,28 @@ void Report::moduleRate(std::optional<int> rate) {
         m_out << *rate << std::endl;
 }
 
-void Report::otherCommandSet(std::optional<int> rate) {
-    m_otherCommandSet = true;
-    if (rate) {
-        m_findsRate = true;
-        m_moduleRate = rate;
-    }
+void Report::commandSet(CommandSet set) {
+    m_commandSet = set;
+    if (!m_json)
+        m_out << "command set: " << commandSetName(set) << std::endl;
+}
+
+void Report::value(const std::string& key, const std::u16string& text) {
+    m_values.emplace_back(key, jsonString(text));
+    if (!m_json)
+        m_out << key << ": " << quotedLineText(text) << std::endl;
+}
+
+void Report::value(const std::string& key, int number) {
+    m_values.emplace_back(key, std::to_string(number));
+    if (!m_json)
+        m_out << key << ": " << number << std::endl;
+}
+
+void Report::note(const std::string& text) {
+    m_notes.push_back(text);
+    if (!m_json)
+        m_out << text << std::endl;
 }
 
 void Report::error(const std::string& message, int errorCode) {
@@ -74,8 +90,21 @@ ExitStatus Report::finish(ExitStatus status) {
     }
     if (m_findsRate)
         m_out << ",\"moduleRate\":" << (m_moduleRate ? std::to_string(*m_moduleRate) : "null");
-    if (m_otherCommandSet)
-        m_out << ",\"commandSet\":\"crlf\"";
+    if (m_commandSet)
+        m_out << ",\"commandSet\":" << jsonString(commandSetName(*m_commandSet));
+    if (!m_values.empty()) {
+        m_out << ",\"info\":{";
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            m_out << (i ? "," : "") << jsonString(std::string_view(m_values[i].first)) << ":"
+                  << m_values[i].second;
+        m_out << "}";
+    }
+    if (!m_notes.empty()) {
+        m_out << ",\"notes\":[";
+        for (std::size_t i = 0; i < m_notes.size(); ++i)
+            m_out << (i ? "," : "") << jsonString(std::string_view(m_notes[i]));
+        m_out << "]";
+    }
     if (m_error)
         m_out << ",\"error\":" << jsonString(std::string_view(*m_error))
               << ",\"errorCode\":" << m_errorCode;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CommandSet.h"
 #include "ExitStatus.h"
 
 #include <optional>
@@ -28,9 +29,15 @@ public:
     void skippedRate(int rate, const std::string& error);
     // find-rate's finding; nothing when no rate answered.
     void moduleRate(std::optional<int> rate);
-    // The module answered only the probe ended by CR LF ("commandSet":"crlf" in JSON);
-    // find-rate gives the rate it answered at, which it does not print as its finding.
-    void otherCommandSet(std::optional<int> rate);
+    // The module's command set, once known: "command set: NAME", in JSON "commandSet".
+    void commandSet(CommandSet set);
+    // One value info read: "KEY: value" (line text quoted as a reply is; a number as
+    // it stands), in JSON a member of "info".
+    void value(const std::string& key, const std::u16string& text);
+    void value(const std::string& key, int number);
+    // What the user does next, or what the program did on its own: a line of its own,
+    // in JSON one of "notes".
+    void note(const std::string& text);
     // Says `message` on standard error; with JSON also in the document.
     void error(const std::string& message, int errorCode = 0);
     // Prints the JSON document (nothing more in plain mode) and hands the status back.
@@ -45,7 +52,9 @@ private:
     std::vector<Step> m_steps;
     bool m_findsRate = false;
     std::optional<int> m_moduleRate;
-    bool m_otherCommandSet = false;
+    std::optional<CommandSet> m_commandSet;
+    std::vector<std::pair<std::string, std::string>> m_values; // key, JSON value
+    std::vector<std::string> m_notes;
     std::vector<std::pair<int, std::string>> m_skippedRates;
     std::optional<std::string> m_error;
     int m_errorCode = 0;

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModuleCommands.h"
 
+#include "LatinDigits.h"
 #include "ModuleRates.h"
 
-#include <cstdint>
-
 namespace ModuleCommands {
-
-namespace {
-constexpr std::int64_t kLargestPin = 2147483647;
-} // namespace
 
 std::u16string probe() {
     return u"AT";
@@ -17,6 +12,10 @@ std::u16string probe() {
 
 std::u16string lineEndProbe() {
     return u"\r\nAT\r\n";
+}
+
+std::u16string version() {
+    return u"AT+VERSION";
 }
 
 std::u16string withLineEnd(std::u16string_view text, LineEnd end) {
@@ -54,17 +53,7 @@ std::u16string setPin(std::u16string_view pin) {
 }
 
 bool isValidPin(std::u16string_view pin) {
-    if (pin.empty())
-        return false;
-    std::int64_t value = 0;
-    for (char16_t unit : pin) {
-        if (unit < u'0' || unit > u'9')
-            return false;
-        value = value * 10 + (unit - u'0');
-        if (value > kLargestPin)
-            return false;
-    }
-    return true;
+    return valueOfDigits(pin).has_value();
 }
 
 std::optional<std::u16string> setBaudRate(int position) {

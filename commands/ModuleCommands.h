@@ -19,6 +19,10 @@ std::u16string probe();
 // set answers it with lines ended by CR LF.
 std::u16string lineEndProbe();
 
+// "AT+VERSION": this set's one read, answered "OK<version>". It has no queries:
+// "AT+NAME?" would rename the module "?".
+std::u16string version();
+
 // What follows a text the user sends as it stands (quenlo-btctl's send).
 enum class LineEnd { None, Cr, Lf, CrLf };
 // The text unchanged, then the line end.
@@ -31,7 +35,7 @@ bool isLatin1Name(std::u16string_view name);
 
 // "AT+PIN" + the PIN, unchanged (leading zeros stay).
 std::u16string setPin(std::u16string_view pin);
-// One or more ASCII digits whose value lies from 0 to 2147483647.
+// One or more ASCII digits whose value lies from 0 to 2147483647 (valueOfDigits).
 bool isValidPin(std::u16string_view pin);
 
 // "AT+BAUD1".."AT+BAUD8" for the positions 0..7 of the module-rate list

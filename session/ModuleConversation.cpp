@@ -8,15 +8,18 @@ ModuleConversation::ModuleConversation(TaskLoop& loop, ModuleSession::SayRefusal
     m_port.setPoster(m_loop.poster());
     m_port.onAfterOpen = [this] {
         dropWaitingInput();
-        m_session.probe();
+        if (m_onOpen == OnOpen::Probe)
+            m_session.probe();
     };
     m_port.onRxChar = [this](int count) { m_received += m_port.readStr(count); };
 }
 
 ModuleConversation::~ModuleConversation() = default;
 
-void ModuleConversation::open(const std::string& portName, const TComSettings& settings) {
+void ModuleConversation::open(const std::string& portName, const TComSettings& settings,
+                              OnOpen onOpen) {
     m_received.clear();
+    m_onOpen = onOpen;
     m_port.setPort(portName);
     m_port.setSettings(settings);
     m_port.open();

@@ -28,8 +28,13 @@ public:
     TComPort& port() { return m_port; }
     ModuleSession& session() { return m_session; }
 
-    // Opens `portName` with `settings`; the probe "AT" goes out as it opens.
-    void open(const std::string& portName, const TComSettings& settings);
+    // What goes out as the port opens: the probe "AT", or nothing (a text sent as it
+    // stands, a command set whose probe is another).
+    enum class OnOpen { Probe, SendNothing };
+
+    // Opens `portName` with `settings`; what was waiting in the port is dropped.
+    void open(const std::string& portName, const TComSettings& settings,
+              OnOpen onOpen = OnOpen::Probe);
     void close();
 
     // The reply to the command just written: what the module sent after the command
@@ -50,6 +55,7 @@ private:
     void dropWaitingInput();
 
     TaskLoop& m_loop;
+    OnOpen m_onOpen = OnOpen::Probe;
     TComPort m_port;
     ModuleSession m_session;
     std::u16string m_received;

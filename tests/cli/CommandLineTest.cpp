@@ -40,7 +40,8 @@ TEST(CommandLine, ReadsEachCommandWithItsOptionsInEitherForm) {
     EXPECT_EQ(send.text, "AT+VERSION?");
     EXPECT_EQ(send.lineEnd, ModuleCommands::LineEnd::CrLf);
     EXPECT_EQ(send.lineRate, 38400);
-    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT"}).lineEnd, ModuleCommands::LineEnd::None);
+    // Without --line-end: none, or CR LF for the CR LF set (which the command decides).
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "AT"}).lineEnd, std::nullopt);
     EXPECT_EQ(parseCommandLine({"send", "COM3", "AT", "--line-end=cr"}).lineEnd,
               ModuleCommands::LineEnd::Cr);
     EXPECT_EQ(parseCommandLine({"send", "COM3", "AT", "--line-end=lf"}).lineEnd,
@@ -50,6 +51,25 @@ TEST(CommandLine, ReadsEachCommandWithItsOptionsInEitherForm) {
     // A text that looks like an option follows "--"; a line end alone is something to send.
     EXPECT_EQ(parseCommandLine({"send", "--", "COM3", "--odd"}).text, "--odd");
     EXPECT_EQ(parseCommandLine({"send", "COM3", "", "--line-end", "crlf"}).text, "");
+    // An empty text is something to send when the CR LF set ends it.
+    EXPECT_EQ(parseCommandLine({"send", "COM3", "", "--command-set", "crlf"}).text, "");
+
+    EXPECT_EQ(probe.commandSet, std::nullopt);
+    const std::pair<const char*, std::optional<CommandSet>> sets[] = {
+        {"auto", std::nullopt},
+        {"plain", CommandSet::Plain},
+        {"crlf", CommandSet::CrLf},
+        {"okplus", CommandSet::OkPlus}};
+    for (const auto& [name, set] : sets) {
+        for (const char* command : {"probe", "info", "find-rate"})
+            EXPECT_EQ(parseCommandLine({command, "COM3", "--command-set", name}).commandSet, set);
+    }
+    const Invocation info = parseCommandLine({"info", "COM3", "--command-set=okplus", "--json"});
+    EXPECT_EQ(info.command, Command::Info);
+    EXPECT_EQ(info.port, "COM3");
+    // Any set's rate: which set takes it is the module's to say.
+    EXPECT_EQ(parseCommandLine({"set", "COM3", "--module-rate", "1382400"}).moduleRate, 1382400);
+    EXPECT_EQ(parseCommandLine({"set", "COM3", "--module-rate", "230400"}).moduleRate, 230400);
     EXPECT_TRUE(parseCommandLine({"--help"}).showHelp);
     EXPECT_TRUE(parseCommandLine({"probe", "-h"}).showHelp);
     EXPECT_TRUE(parseCommandLine({"-V"}).showVersion);
@@ -82,6 +102,14 @@ TEST(CommandLine, RefusesBadCommandLines) {
         {"send", "COM1", "AT", "--name", "x"},
         {"probe", "COM1", "--line-end", "crlf"},
         {"set", "COM1", "--name", "x", "--line-end", "none"},
+        {"probe", "COM1", "--command-set", "hc05"},
+        {"probe", "COM1", "--command-set"},
+        {"list", "--command-set", "plain"},
+        {"info"},
+        {"info", "COM1", "--pin", "1234"},
+        {"set", "COM1", "--module-rate", "14400"},
+        {"set", "COM1", "--module-rate", "2000000"},
+        {"send", "COM1", "", "--command-set", "plain"},
     };
     for (const auto& arguments : bad)
         EXPECT_THROW(parseCommandLine(arguments), UsageError) << testing::PrintToString(arguments);
@@ -89,9 +117,10 @@ TEST(CommandLine, RefusesBadCommandLines) {
 
 TEST(HelpText, NamesEveryCommandAndExitStatusAndTheBuildsVersion) {
     const std::string help = helpText();
-    for (const char* part : {"Usage: quenlo-btctl", "list", "probe PORT", "set PORT",
-                             "find-rate PORT", "send PORT TEXT", "--module-rate", "--line-end",
-                             "--json", "Exit status:", "CR LF", "\n  5  ", "130"})
+    for (const char* part :
+         {"Usage: quenlo-btctl", "list", "probe PORT", "set PORT", "info PORT", "find-rate PORT",
+          "send PORT TEXT", "--module-rate", "--line-end", "--command-set", "okplus", "--json",
+          "Exit status:", "CR LF", "\n  5  ", "130"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     EXPECT_EQ(versionText(), std::string("quenlo-btctl ") + projectVersion + "\n");
 }

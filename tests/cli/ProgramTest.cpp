@@ -2,8 +2,8 @@
 // quenlo-btctl as a person or a script runs it, against the virtual module.
 #include "ExclusiveMode.h"
 #include "ProgramRun.h"
+#include "ProgramSteps.h"
 #include "ProjectInfo.h"
-#include "VirtualModule.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Ends with its line end: what the program prints for a step and for an error.
-std::string step(const std::string& sent, const std::string& reply) {
-    return "\"" + sent + "\" -> " + reply + "\n";
-}
 
 TEST(BtctlProgram, HelpVersionAndABadCommandLine) {
     ProgramRun version({"--version"});
@@ -43,15 +38,16 @@ TEST(BtctlProgram, ProbePrintsTheReplyAsTextAndAsJson) {
     VirtualModule module;
     ProgramRun plain({"probe", module.devicePath()});
     EXPECT_EQ(plain.exitStatus(), 0) << plain.errors();
-    EXPECT_EQ(plain.out(), step("AT", "\"OK\""));
+    EXPECT_EQ(plain.out(), plainProbeSteps());
     EXPECT_EQ(plain.errors(), "");
 
     ProgramRun json({"probe", module.devicePath(), "--json"});
     EXPECT_EQ(json.exitStatus(), 0);
     EXPECT_EQ(json.out(), "{\"port\":\"" + module.devicePath() +
                               "\",\"baud\":9600,\"steps\":[{\"baud\":9600,\"sent\":\"AT\","
-                              "\"reply\":\"OK\"}],\"exitStatus\":0}\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT"}));
+                              "\"reply\":\"OK\"},{\"baud\":9600,\"sent\":\"AT+VERS?\",\"reply\":"
+                              "null}],\"commandSet\":\"plain\",\"exitStatus\":0}\n");
+    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT", "AT+VERS?"}));
 }
 
 TEST(BtctlProgram, AMissingPortIsAPortErrorWithTheSystemsNumber) {
@@ -62,31 +58,6 @@ TEST(BtctlProgram, AMissingPortIsAPortErrorWithTheSystemsNumber) {
                              "\"exitStatus\":3}"),
               std::string::npos)
         << run.out();
-}
-
-// The probe of the other command set as the program prints it.
-const std::string kLineEndProbe = "\\x0D\\x0AAT\\x0D\\x0A";
-const std::string kOtherCommandSet = "quenlo-btctl: the module answers only to commands ended by "
-                                     "CR LF: it takes another command set than this program's";
-
-VirtualModule::Options otherCommandSet(int moduleRate = 9600) {
-    VirtualModule::Options options;
-    options.commandSet = VirtualModule::CommandSet::CrLf;
-    options.moduleBaudRate = moduleRate;
-    return options;
-}
-
-TEST(BtctlProgram, ASilentModuleIsNoReplyOnceTheTimeOutHasPassedForBothProbes) {
-    VirtualModule module(VirtualModule::Options::recordOnly());
-    const auto started = std::chrono::steady_clock::now();
-    ProgramRun run({"probe", module.devicePath(), "--timeout", "300"});
-    EXPECT_EQ(run.exitStatus(), 1);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 600ms);
-    EXPECT_EQ(run.out(), step("AT", "no reply") + step(kLineEndProbe, "no reply"));
-    EXPECT_EQ(run.errors(), "quenlo-btctl: no reply within 300 ms to \"AT\", nor to \"AT\" ended "
-                            "by CR LF: at another rate than the line's the module hears neither "
-                            "(find-rate tries each rate)\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n"}));
 }
 
 // An adapter's chip keeps what the module sent while no program had the port and
@@ -104,7 +75,7 @@ TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
         // an answer to the other command set's probe.
         {"OK+LOST\r\n", false, 1, step("AT", "no reply") + step(kLineEndProbe, "no reply"),
          "AT\r\nAT\r\n"},
-        {"+READY\r\n", true, 0, step("AT", "\"OK\""), "AT"},
+        {"+READY\r\n", true, 0, plainProbeSteps(), "ATAT+VERS?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -130,75 +101,18 @@ TEST(BtctlProgram, AReplyThatIsNotOkIsAnUnexpectedReplyAndNoOtherProbeFollows) {
     EXPECT_EQ(module.received(), "AT");
 }
 
-TEST(BtctlProgram, ProbeSaysAModuleOfTheOtherCommandSetIsOne) {
-    VirtualModule module(otherCommandSet());
-    ProgramRun plain({"probe", module.devicePath(), "--timeout", "300"});
-    EXPECT_EQ(plain.exitStatus(), 5);
-    // The module took the "AT" it held and the lone CR LF as one line: "AT" CR LF.
-    EXPECT_EQ(plain.out(),
-              step("AT", "no reply") + step(kLineEndProbe, "\"OK\\x0D\\x0AOK\\x0D\\x0A\""));
-    EXPECT_EQ(plain.errors(), kOtherCommandSet + "\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n"}));
-
-    ProgramRun json({"probe", module.devicePath(), "--timeout", "300", "--json"});
-    EXPECT_EQ(json.exitStatus(), 5);
-    EXPECT_EQ(json.out(), "{\"port\":\"" + module.devicePath() +
-                              "\",\"baud\":9600,\"steps\":[{\"baud\":9600,\"sent\":\"AT\","
-                              "\"reply\":null},{\"baud\":9600,\"sent\":\"\\u000D\\u000AAT\\u000D"
-                              "\\u000A\",\"reply\":\"OK\\u000D\\u000AOK\\u000D\\u000A\"}],"
-                              "\"commandSet\":\"crlf\",\"error\":\"the module answers only to "
-                              "commands ended by CR LF: it takes another command set than this "
-                              "program's\",\"errorCode\":0,\"exitStatus\":5}\n");
-}
-
-TEST(BtctlProgram, ProbeTellsTheOtherCommandSetWhateverTheModuleHeldBefore) {
-    VirtualModule module(otherCommandSet());
+TEST(BtctlProgram, ProbeTellsTheCrLfSetWhateverTheModuleHeldBefore) {
+    VirtualModule module(moduleOf(VirtualModule::CommandSet::CrLf));
     // An earlier send without its line end: the module holds it as a line's start.
     ProgramRun held({"send", module.devicePath(), "AT+VERSION?", "--timeout", "300"});
     EXPECT_EQ(held.exitStatus(), 1);
     ProgramRun run({"probe", module.devicePath(), "--timeout", "300"});
-    EXPECT_EQ(run.exitStatus(), 5) << run.errors();
+    EXPECT_EQ(run.exitStatus(), 0) << run.errors();
     // "AT+VERSION?" "AT" CR LF is one line, an error; "AT" CR LF another.
-    EXPECT_TRUE(run.out().ends_with(step(kLineEndProbe, "\"ERROR:(0)\\x0D\\x0AOK\\x0D\\x0A\"")))
+    EXPECT_TRUE(run.out().ends_with(step(kLineEndProbe, "\"ERROR:(0)\\x0D\\x0AOK\\x0D\\x0A\"") +
+                                    "command set: crlf\n"))
         << run.out();
-    EXPECT_EQ(run.errors(), kOtherCommandSet + "\n");
-}
-
-TEST(BtctlProgram, SetSendsNoCommandToAModuleOfTheOtherCommandSet) {
-    VirtualModule module(otherCommandSet());
-    ProgramRun run({"set", module.devicePath(), "--name", "Bench01", "--pin", "4321",
-                    "--module-rate", "57600", "--timeout", "300"});
-    EXPECT_EQ(run.exitStatus(), 5);
-    EXPECT_EQ(run.errors(), kOtherCommandSet + "\n");
-    EXPECT_EQ(run.out(),
-              step("AT", "no reply") + step(kLineEndProbe, "\"OK\\x0D\\x0AOK\\x0D\\x0A\""));
-    EXPECT_TRUE(module.waitForHostOpen(false, 5s));
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n"}));
-    EXPECT_EQ(module.received(), "AT\r\nAT\r\n");
-}
-
-TEST(BtctlProgram, FindRateTellsTheRateAndTheCommandSetOfAModuleOfTheOtherSet) {
-    // The module's rate and its place in the list of rates find-rate tries.
-    for (const auto& [rate, tried] : {std::pair{9600, 4u}, std::pair{38400, 6u}}) {
-        SCOPED_TRACE(rate);
-        VirtualModule module(otherCommandSet(rate));
-        ProgramRun run({"find-rate", module.devicePath(), "--timeout", "300", "--json"});
-        EXPECT_EQ(run.exitStatus(), 5) << run.errors();
-        EXPECT_EQ(run.errors(), kOtherCommandSet + "; its rate is " + std::to_string(rate) + "\n");
-        EXPECT_NE(run.out().find(",\"moduleRate\":" + std::to_string(rate) +
-                                 ",\"commandSet\":\"crlf\",\"error\":"),
-                  std::string::npos)
-            << run.out();
-        // Both probes at each rate below, the other one answered at the module's.
-        EXPECT_EQ(module.commands().size(), 2 * tried);
-        EXPECT_EQ(module.commands().back(), "\r\nAT\r\n");
-    }
-    VirtualModule module(otherCommandSet(38400));
-    ProgramRun plain({"find-rate", module.devicePath(), "--timeout", "300"});
-    EXPECT_EQ(plain.exitStatus(), 5);
-    // Its rate is no finding of this program's kind: standard output ends with the steps.
-    EXPECT_TRUE(plain.out().ends_with(" (at 38400 baud)\n")) << plain.out();
-    EXPECT_NE(plain.out().find(step("AT", "no reply (at 38400 baud)")), std::string::npos);
+    EXPECT_EQ(run.errors(), "");
 }
 
 // The walk-through of the README: set everything, then find the module again.
@@ -207,22 +121,25 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
     ProgramRun set({"set", module.devicePath(), "--module-rate", "57600", "--pin", "4321", "--name",
                     "Bench01"});
     EXPECT_EQ(set.exitStatus(), 0) << set.errors();
-    EXPECT_EQ(set.out(), step("AT", "\"OK\"") + step("AT+NAMEBench01", "\"OKsetname\"") +
-                             step("AT+PIN4321", "\"OKsetPIN\"") + step("AT+BAUD7", "\"OK57600\""));
-    EXPECT_EQ(module.commands(),
-              (std::vector<std::string>{"AT", "AT+NAMEBench01", "AT+PIN4321", "AT+BAUD7"}));
+    EXPECT_EQ(set.out(), plainProbeSteps() + step("AT+NAMEBench01", "\"OKsetname\"") +
+                             step("AT+PIN4321", "\"OKsetPIN\"") + step("AT+BAUD7", "\"OK57600\"") +
+                             "the module talks at 57600 baud from now on: give --baud 57600 to "
+                             "talk to it\n");
+    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT+NAMEBench01",
+                                                           "AT+PIN4321", "AT+BAUD7"}));
     EXPECT_EQ(module.moduleBaudRate(), 57600);
 
     module.clearReceived();
     ProgramRun find({"find-rate", module.devicePath(), "--timeout", "300"});
     EXPECT_EQ(find.exitStatus(), 0) << find.errors();
-    // Both probes at each rate below 57600; at 57600 "AT" is answered, and that is all.
+    // Both probes at each rate below 57600; at 57600 "AT" is answered, and "AT+VERS?"
+    // tells the set.
     std::vector<std::string> probes;
     for (int i = 0; i < 6; ++i)
         probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
-    probes.push_back("AT");
+    probes.insert(probes.end(), {"AT", "AT+VERS?"});
     EXPECT_EQ(module.commands(), probes);
-    EXPECT_EQ(find.out().substr(find.out().rfind('\n', find.out().size() - 2) + 1), "57600\n");
+    EXPECT_TRUE(find.out().ends_with("\ncommand set: plain\n57600\n")) << find.out();
     EXPECT_NE(find.out().find(step("AT", "no reply (at 9600 baud)")), std::string::npos)
         << find.out();
     EXPECT_NE(find.out().find(step("AT", "\"OK\" (at 57600 baud)")), std::string::npos)
@@ -272,87 +189,13 @@ TEST(BtctlProgram, RefusedPinsNamesAndTextsSendNothingAtAll) {
     EXPECT_FALSE(module.hostHasOpen());
 }
 
-TEST(BtctlProgram, SendSendsTheTextAndEachLineEndExactlyAndTakesAnyReply) {
-    const struct {
-        const char* lineEnd;
-        std::string bytes;  // on the line
-        std::string shown;  // as the program prints them
-        int otherSetStatus; // the module of the other command set answers crlf only
-    } cases[] = {
-        {"none", "AT+NAMEq", "AT+NAMEq", 1},
-        {"cr", "AT+NAMEq\r", "AT+NAMEq\\x0D", 1},
-        {"lf", "AT+NAMEq\n", "AT+NAMEq\\x0A", 1},
-        {"crlf", "AT+NAMEq\r\n", "AT+NAMEq\\x0D\\x0A", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.lineEnd);
-        VirtualModule module; // this program's command set, which has no line end
-        ProgramRun run({"send", module.devicePath(), "AT+NAMEq", "--line-end", c.lineEnd});
-        EXPECT_EQ(run.exitStatus(), 0) << run.errors();
-        EXPECT_EQ(run.out(), step("AT", "\"OK\"") + step(c.shown, "\"OKsetname\""));
-        EXPECT_EQ(run.errors(), "");
-        EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", c.bytes}));
-
-        VirtualModule other(otherCommandSet());
-        ProgramRun otherRun(
-            {"send", other.devicePath(), "AT+NAMEq", "--line-end", c.lineEnd, "--timeout", "300"});
-        EXPECT_EQ(otherRun.exitStatus(), c.otherSetStatus) << otherRun.errors();
-        EXPECT_EQ(other.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n", c.bytes}));
-        if (c.otherSetStatus == 0) {
-            // Any reply is an answer: this one is the other set's error line.
-            EXPECT_TRUE(otherRun.out().ends_with(step(c.shown, "\"ERROR:(0)\\x0D\\x0A\"")))
-                << otherRun.out();
-            EXPECT_EQ(otherRun.errors(), "");
-        } else {
-            EXPECT_TRUE(otherRun.out().ends_with(step(c.shown, "no reply"))) << otherRun.out();
-            EXPECT_EQ(otherRun.errors(), "quenlo-btctl: no reply within 300 ms; the module "
-                                         "answers only to commands ended by CR LF (--line-end "
-                                         "crlf)\n");
-        }
-    }
-}
-
-TEST(BtctlProgram, SendAsksAModuleOfTheOtherCommandSetForItsVersionInJson) {
-    VirtualModule module(otherCommandSet());
-    ProgramRun run(
-        {"send", module.devicePath(), "AT+VERSION?", "--line-end=crlf", "--json", "--timeout=300"});
-    EXPECT_EQ(run.exitStatus(), 0) << run.errors();
-    EXPECT_EQ(run.errors(), "");
-    EXPECT_NE(run.out().find("{\"baud\":9600,\"sent\":\"AT+VERSION?\\u000D\\u000A\",\"reply\":"
-                             "\"+VERSION:quenlo-vmodule-crlf\\u000D\\u000AOK\\u000D\\u000A\"}],"
-                             "\"commandSet\":\"crlf\",\"exitStatus\":0}\n"),
-              std::string::npos)
-        << run.out();
-}
-
-TEST(BtctlProgram, SendToASilentModuleStillSendsTheTextAndIsNoReply) {
-    VirtualModule module(VirtualModule::Options::recordOnly());
-    ProgramRun run(
-        {"send", module.devicePath(), "AT+ROLE?", "--line-end", "crlf", "--timeout", "200"});
-    EXPECT_EQ(run.exitStatus(), 1);
-    EXPECT_EQ(run.out(), step("AT", "no reply") + step(kLineEndProbe, "no reply") +
-                             step("AT+ROLE?\\x0D\\x0A", "no reply"));
-    EXPECT_EQ(run.errors(), "quenlo-btctl: no reply within 200 ms, nor to the probes: at another "
-                            "rate than the line's the module hears nothing (find-rate tries each "
-                            "rate)\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "\r\nAT\r\n", "AT+ROLE?\r\n"}));
-}
-
-TEST(BtctlProgram, SendCarriesEachLatin1CharacterAsItsOneByte) {
-    VirtualModule module;
-    ProgramRun run({"send", module.devicePath(), "N\xC3\xA4me\xC3\xBF", "--timeout", "300"});
-    EXPECT_EQ(run.exitStatus(), 1); // a text the module doesn't know: no reply
-    EXPECT_EQ(run.out(), step("AT", "\"OK\"") + step("N\\xE4me\\xFF", "no reply"));
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "N\xE4me\xFF"}));
-}
-
 TEST(BtctlProgram, ANameTypedInUtf8ReachesTheModuleOneByteACharacter) {
     VirtualModule module;
     ProgramRun run({"set", module.devicePath(), "--name",
                     "M\xC3\xBC"
                     "ller"});
     EXPECT_EQ(run.exitStatus(), 0) << run.errors();
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+NAMEM\xFCller"}));
+    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT+NAMEM\xFCller"}));
     EXPECT_NE(run.out().find(step("AT+NAMEM\\xFCller", "\"OKsetname\"")), std::string::npos)
         << run.out();
 }

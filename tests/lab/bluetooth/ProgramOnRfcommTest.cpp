@@ -5,6 +5,7 @@
 // program with one read error, after which
 // the next link works; and a radio that takes a second to bring the link up.
 #include "ProgramRun.h"
+#include "ProgramSteps.h"
 #include "PullCases.h"
 #include "RfcommModule.h"
 #include "StreamPattern.h"
@@ -32,7 +33,7 @@ TEST(ProgramOnRfcomm, ProbeAndSetWorkAtAnyComputerRateAsNoneReachesTheModule) {
     // The module now runs at 57600; the computer's side at 1200 still reaches it.
     ProgramRun probe({"probe", RfcommModule::kPort, "--baud", "1200"});
     EXPECT_EQ(probe.exitStatus(), 0) << probe.errors();
-    EXPECT_EQ(probe.out(), "\"AT\" -> \"OK\"\n");
+    EXPECT_EQ(probe.out(), plainProbeSteps());
 }
 
 TEST(ProgramOnRfcomm, FindRateSaysTheModulesRateCantBeFoundThereAndSendsNothing) {
@@ -78,7 +79,28 @@ TEST_P(LinkLost, EndsTheProgramWithTheReadErrorOnceAndTheNextLinkWorks) {
     const RfcommModule answering;
     ProgramRun again({"probe", RfcommModule::kPort});
     EXPECT_EQ(again.exitStatus(), 0) << again.errors();
-    EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
+    EXPECT_EQ(again.out(), plainProbeSteps());
+}
+
+// What is sent over the radio comes out of the module's serial pins: a silence here
+// most often means a module that takes commands only on its serial side.
+TEST(ProgramOnRfcomm, SilenceSaysAModuleTakesCommandsOnlyOnItsSerialSide) {
+    RfcommModule::Options silent;
+    silent.answerCommands = false;
+    RfcommModule module(silent);
+    for (const char* command : {"probe", "set"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments{command, RfcommModule::kPort, "--timeout", "500"};
+        if (std::string(command) == "set")
+            arguments.insert(arguments.end(), {"--command-set", "plain", "--name", "Bench01"});
+        ProgramRun run(arguments);
+        EXPECT_EQ(run.exitStatus(), 1) << run.errors();
+        EXPECT_NE(run.errors().find("; this port is a Bluetooth link: a module takes commands "
+                                    "only on its serial side (a USB serial adapter, a cable) "
+                                    "while nothing is connected to it over the radio"),
+                  std::string::npos)
+            << run.errors();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bluetooth, LinkLost, pullCases(), pullCaseName);
@@ -96,7 +118,7 @@ TEST(ProgramOnRfcomm, ALinkThatComesUpASecondLateStillAnswersAtTheDefaultTimeOut
     RfcommModule module(slow);
     ProgramRun probe({"probe", RfcommModule::kPort});
     EXPECT_EQ(probe.exitStatus(), 0) << probe.errors();
-    EXPECT_EQ(probe.out(), "\"AT\" -> \"OK\"\n");
+    EXPECT_EQ(probe.out(), plainProbeSteps());
     ProgramRun set({"set", RfcommModule::kPort, "--name", "Slow01", "--pin", "1234"});
     EXPECT_EQ(set.exitStatus(), 0) << set.errors();
     EXPECT_NE(module.received().find("AT+NAMESlow01"), std::string::npos) << module.received();

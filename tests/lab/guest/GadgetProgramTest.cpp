@@ -7,6 +7,7 @@
 #include "LabLine.h"
 #include "ProgramPull.h"
 #include "ProgramRun.h"
+#include "ProgramSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ TEST(HeldBeforeTheOpen, ABannerIsNotTakenForTheAnswer) {
     module->clearReceived();
     ProgramRun run({"probe", module->devicePath()});
     EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
-    EXPECT_EQ(run.out(), "\"AT\" -> \"OK\"\n");
-    EXPECT_EQ(module->received(), "AT") << "nothing of the banner goes back";
+    EXPECT_EQ(run.out(), plainProbeSteps());
+    EXPECT_EQ(module->received(), "ATAT+VERS?") << "nothing of the banner goes back";
 }
 
 // On a slow line a long command takes longer to leave than the reply's time-out: the
@@ -69,7 +70,7 @@ TEST(SlowLine, TheReplyIsTimedFromWhenTheCommandHasLeft) {
     ProgramRun run(
         {"set", module->devicePath(), "--baud", "1200", "--name", name, "--timeout", "500"});
     EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
-    EXPECT_EQ(run.out(), "\"AT\" -> \"OK\"\n\"AT+NAME" + name + "\" -> \"OKsetname\"\n");
+    EXPECT_EQ(run.out(), plainProbeSteps() + step("AT+NAME" + name, "\"OKsetname\""));
     EXPECT_NE(module->received().find("AT+NAME" + name), std::string::npos);
 }
 

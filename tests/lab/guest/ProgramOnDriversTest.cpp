@@ -5,6 +5,7 @@
 // works without anything else done.
 #include "LabLine.h"
 #include "ProgramPull.h"
+#include "ProgramSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ProgramOnDrivers, FindRateAnswersAtTheModulesRateOnTheUart) {
     LabModule module(Uart::kName);
     ProgramRun run({"find-rate", module.devicePath(), "--timeout", "500"});
     EXPECT_EQ(run.exitStatus(seconds(60)), 0) << run.errors();
-    EXPECT_TRUE(run.out().ends_with("\"AT\" -> \"OK\" (at 9600 baud)\n9600\n")) << run.out();
+    EXPECT_TRUE(run.out().ends_with(plainProbeSteps(" (at 9600 baud)") + "9600\n")) << run.out();
 }
 
 class AdapterPulled : public testing::TestWithParam<PullCase> {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ProgramRun.h"
+#include "ProgramSteps.h"
 #include "PullCases.h"
 #include "StreamPattern.h"
 
@@ -45,5 +46,5 @@ template <class Line> void expectPullEndsTheProgramOnceAndTheReplugWorks(const P
     const auto answering = Line::module(true); // a replug, to a module that answers
     ProgramRun again({"probe", answering->devicePath()});
     EXPECT_EQ(again.exitStatus(), 0) << again.errors();
-    EXPECT_EQ(again.out(), "\"AT\" -> \"OK\"\n");
+    EXPECT_EQ(again.out(), plainProbeSteps());
 }

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "VirtualModule.h"
+
+#include <string>
+
+// What quenlo-btctl prints, for the tests that run it against the virtual module.
+
+// A step, ended by its line end: what was sent and the reply (quoted) or "no reply".
+inline std::string step(const std::string& sent, const std::string& reply) {
+    return "\"" + sent + "\" -> " + reply + "\n";
+}
+
+// The CR LF set's probe as the program prints it.
+inline const std::string kLineEndProbe = "\\x0D\\x0AAT\\x0D\\x0A";
+
+// A module of `set` at `rate`.
+inline VirtualModule::Options moduleOf(VirtualModule::CommandSet set, int rate = 9600) {
+    VirtualModule::Options options;
+    options.commandSet = set;
+    options.moduleBaudRate = rate;
+    return options;
+}
+
+// What the probe prints for a module of this program's own set: "OK" to "AT", no
+// reply to "AT+VERS?", the set. `atRate`: " (at N baud)" where each step names its
+// rate (find-rate).
+inline std::string plainProbeSteps(const std::string& atRate = "") {
+    return step("AT", "\"OK\"" + atRate) + step("AT+VERS?", "no reply" + atRate) +
+           "command set: plain\n";
+}
