@@ -7,6 +7,7 @@
 #include "ExclusiveModes.h"
 #include "InterruptedClose.h"
 #include "LineSettings.h"
+#include "RfcommRelease.h"
 #include "SerialDevice.h"
 #include "Wakeup.h"
 
@@ -33,6 +34,9 @@ public:
     ~PosixSerialDevice() override { close(); }
 
     DeviceStatus open(const std::string& path) override {
+        // An open while the kernel still takes the old link down would be hung up.
+        if (!RfcommRelease::awaitOldLinkReleased(path))
+            return DeviceStatus::stillClosing(ETIMEDOUT);
         m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
             return lastError();
