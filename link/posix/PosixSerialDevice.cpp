@@ -34,10 +34,16 @@ public:
     ~PosixSerialDevice() override { close(); }
 
     DeviceStatus open(const std::string& path) override {
-        // An open while the kernel still takes the old link down would be hung up.
-        if (!RfcommRelease::awaitOldLinkReleased(path))
+        // An open while the kernel still takes a Bluetooth port's old link down would
+        // be hung up.
+        RfcommRelease::PortOpening rfcomm(path);
+        if (!rfcomm.awaitOldLinkReleased())
             return DeviceStatus::stillClosing(ETIMEDOUT);
-        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        m_fd = openTty(path);
+        if (m_fd >= 0 && rfcomm.hungUpWithOldSession(m_fd)) {
+            ::close(m_fd);
+            m_fd = openTty(path);
+        }
         if (m_fd < 0)
             return lastError();
         // flock keeps out every other program that asks (as serial tools do);
@@ -233,6 +239,10 @@ public:
     }
 
 private:
+    static int openTty(const std::string& path) {
+        return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+
     DeviceStatus failOpen() {
         const DeviceStatus status = lastError();
         close();

@@ -3,9 +3,12 @@
 
 #include "TtyDrivers.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <thread>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,7 +22,9 @@ namespace {
 // The kernel's RFCOMM ABI (include/net/bluetooth/rfcomm.h and bluetooth.h), as far as
 // used here.
 constexpr int kProtoRfcomm = 3;
+constexpr unsigned kStateClosed = 9;        // BT_CLOSED
 constexpr unsigned kStateDisconnecting = 8; // BT_DISCONN
+constexpr unsigned kStateJoining = 7;       // BT_CONFIG: waiting for its session
 struct RfcommDeviceInfo {
     std::int16_t id;
     std::uint32_t flags;
@@ -42,28 +47,13 @@ std::optional<int> rfcommDevice(const std::string& path) {
     return static_cast<int>(minor(node.st_rdev));
 }
 
-// Any RFCOMM socket answers for the kernel's rfcomm devices; no right is needed.
-class DeviceReport {
-public:
-    DeviceReport() : m_socket(::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_CLOEXEC, kProtoRfcomm)) {}
-    ~DeviceReport() {
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    DeviceReport(const DeviceReport&) = delete;
-    DeviceReport& operator=(const DeviceReport&) = delete;
-
-    std::optional<unsigned> state(int device) const {
-        RfcommDeviceInfo info{};
-        info.id = static_cast<std::int16_t>(device);
-        if (m_socket < 0 || ::ioctl(m_socket, kGetDeviceInfo, &info) != 0)
-            return std::nullopt;
-        return info.state;
-    }
-
-private:
-    int m_socket;
-};
+std::optional<unsigned> deviceState(int report, int device) {
+    RfcommDeviceInfo info{};
+    info.id = static_cast<std::int16_t>(device);
+    if (report < 0 || ::ioctl(report, kGetDeviceInfo, &info) != 0)
+        return std::nullopt;
+    return info.state;
+}
 
 } // namespace
 
@@ -82,12 +72,51 @@ bool awaitRelease(const StateQuery& state, Clock::time_point deadline) {
     }
 }
 
-bool awaitOldLinkReleased(const std::string& path) {
-    const std::optional<int> device = rfcommDevice(path);
-    if (!device)
+bool hungUpWhileJoining(const StateQuery& state, const HangUpWait& hangUp,
+                        Clock::time_point until) {
+    for (;;) {
+        const std::optional<unsigned> now = state();
+        if (now == kStateClosed)
+            return true;
+        if (now != kStateJoining || Clock::now() >= until)
+            return false;
+        if (hangUp(kLookEvery))
+            return true;
+    }
+}
+
+PortOpening::PortOpening(const std::string& path) : m_device(rfcommDevice(path)) {
+    // Any RFCOMM socket answers for the kernel's rfcomm devices; no right is needed.
+    if (m_device)
+        m_report = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_CLOEXEC, kProtoRfcomm);
+}
+
+PortOpening::~PortOpening() {
+    if (m_report >= 0)
+        ::close(m_report);
+}
+
+bool PortOpening::awaitOldLinkReleased() {
+    if (!m_device)
         return true;
-    const DeviceReport report;
-    return awaitRelease([&] { return report.state(*device); }, Clock::now() + kLongestWait);
+    const auto start = Clock::now();
+    const bool released =
+        awaitRelease([this] { return deviceState(m_report, *m_device); }, start + kLongestWait);
+    m_oldLinkClosing = Clock::now() - start;
+    return released;
+}
+
+bool PortOpening::hungUpWithOldSession(int fd) const {
+    if (!m_device)
+        return false;
+    const auto watch = std::max<Clock::duration>(kShortestWatch, 3 * m_oldLinkClosing);
+    const auto hangUp = [fd](std::chrono::milliseconds timeout) {
+        pollfd tty{fd, 0, 0};
+        return ::poll(&tty, 1, static_cast<int>(timeout.count())) == 1 &&
+               (tty.revents & POLLHUP) != 0;
+    };
+    return hungUpWhileJoining([this] { return deviceState(m_report, *m_device); }, hangUp,
+                              Clock::now() + watch);
 }
 
 } // namespace RfcommRelease
