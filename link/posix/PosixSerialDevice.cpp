@@ -39,10 +39,10 @@ public:
         RfcommRelease::PortOpening rfcomm(path);
         if (!rfcomm.awaitOldLinkReleased())
             return DeviceStatus::stillClosing(ETIMEDOUT);
-        m_fd = openTty(path);
+        m_fd = openTty(path, rfcomm);
         if (m_fd >= 0 && rfcomm.hungUpWithOldSession(m_fd)) {
             ::close(m_fd);
-            m_fd = openTty(path);
+            m_fd = openTty(path, rfcomm);
         }
         if (m_fd < 0)
             return lastError();
@@ -239,8 +239,12 @@ public:
     }
 
 private:
-    static int openTty(const std::string& path) {
-        return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // The tty, without what an rfcomm port's old link left in it.
+    static int openTty(const std::string& path, const RfcommRelease::PortOpening& rfcomm) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            rfcomm.dropOldInput(fd);
+        return fd;
     }
 
     DeviceStatus failOpen() {

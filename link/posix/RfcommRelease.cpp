@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace RfcommRelease {
@@ -104,6 +105,11 @@ bool PortOpening::awaitOldLinkReleased() {
         awaitRelease([this] { return deviceState(m_report, *m_device); }, start + kLongestWait);
     m_oldLinkClosing = Clock::now() - start;
     return released;
+}
+
+void PortOpening::dropOldInput(int fd) const {
+    if (m_device)
+        ::ioctl(fd, TCFLSH, TCIFLUSH);
 }
 
 bool PortOpening::hungUpWithOldSession(int fd) const {

@@ -17,6 +17,10 @@
 // So an open of an rfcomm tty first waits, bounded, until the kernel has let go of
 // the old link, then watches the new link for a moment: hung up while it still waits
 // for its session, it is opened once more, which starts a session of its own.
+//
+// A link lost under a stream leaves bytes behind: what reached the tty after its
+// reader had closed it stays in the tty's buffer, and the next open would receive it
+// with the first bytes of the new link. The open drops it.
 namespace RfcommRelease {
 
 using Clock = std::chrono::steady_clock;
@@ -55,6 +59,8 @@ public:
 
     // Before the open: false when the old link still closes after kLongestWait.
     bool awaitOldLinkReleased();
+    // Right after the open as `fd`: drops what the old link left in the tty.
+    void dropOldInput(int fd) const;
     // After the open as `fd`: whether the kernel hung it up with the old session, so
     // it is to be opened again.
     bool hungUpWithOldSession(int fd) const;
