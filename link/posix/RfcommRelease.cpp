@@ -4,7 +4,6 @@
 #include "TtyDrivers.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <thread>
 
@@ -115,7 +114,8 @@ void PortOpening::dropOldInput(int fd) const {
 bool PortOpening::hungUpWithOldSession(int fd) const {
     if (!m_device)
         return false;
-    const auto watch = std::max<Clock::duration>(kShortestWatch, 3 * m_oldLinkClosing);
+    const auto watch =
+        std::clamp<Clock::duration>(3 * m_oldLinkClosing, kShortestWatch, kLongestWait);
     const auto hangUp = [fd](std::chrono::milliseconds timeout) {
         pollfd tty{fd, 0, 0};
         return ::poll(&tty, 1, static_cast<int>(timeout.count())) == 1 &&

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds kLongestWait{5000};
 inline constexpr std::chrono::milliseconds kLookEvery{5};
 // The watch of a new open lasts three times what the old link took to close (the
-// session's close is one more such exchange), and at least this.
+// session's close is one more such exchange), at least this and at most kLongestWait.
 inline constexpr std::chrono::milliseconds kShortestWatch{50};
 
 // The link's state as the kernel reports it; nothing when it can't be asked.
