@@ -76,7 +76,8 @@ void TComPort::open() {
     if (m_device)
         return;
     std::unique_ptr<SerialDevice> device = createSerialDevice();
-    throwIfFailed(device->open(serialDevicePath(m_port)), openFailed);
+    const DeviceStatus opened = device->open(serialDevicePath(m_port));
+    throwIfFailed(opened, opened.linkStillClosing ? openWhileLinkCloses : openFailed);
 
     const auto setUp = [&device](const DeviceStatus& status, const char* operation) {
         if (status.ok)

@@ -6,6 +6,8 @@
 // compares EComPort::operation() with these.
 namespace OperationText {
 inline constexpr const char* openFailed = "Unable to open com port";
+inline constexpr const char* openWhileLinkCloses =
+    "Unable to open com port: its Bluetooth link is still closing the last connection";
 inline constexpr const char* queuesFailed = "SetupComm function failed";
 inline constexpr const char* lineSettingsFailed = "SetCommState function failed";
 inline constexpr const char* timeoutsFailed = "SetCommTimeouts failed";

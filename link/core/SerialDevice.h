@@ -13,9 +13,13 @@
 struct DeviceStatus {
     bool ok = true;
     int osError = 0;
+    // An open that gave up waiting for the device's link to finish closing its last
+    // connection (a radio link closes in the background).
+    bool linkStillClosing = false;
 
     static DeviceStatus success() { return {}; }
     static DeviceStatus failure(int osError) { return {false, osError}; }
+    static DeviceStatus stillClosing(int osError) { return {false, osError, true}; }
 };
 
 // What ended a wait for the device's events.
@@ -41,7 +45,9 @@ class SerialDevice {
 public:
     virtual ~SerialDevice() = default; // closes the device if still open
 
-    // Opens the device at `path` for exclusive reading and writing.
+    // Opens the device at `path` for exclusive reading and writing. A link that still
+    // closes its last connection is waited for, a bounded while (`linkStillClosing`
+    // when that runs out).
     virtual DeviceStatus open(const std::string& path) = 0;
     virtual DeviceStatus setupQueues(std::size_t inputSize, std::size_t outputSize) = 0;
     // Raw 8N1 at exactly `baudRate` bits per second, no flow control, DTR and RTS off.

@@ -2,6 +2,7 @@
 #include "PortDetails.h"
 
 #include "PosixPortDetails.h"
+#include "TtyDrivers.h"
 
 #include <fstream>
 #include <sstream>
@@ -44,34 +45,15 @@ std::string byIdName(const std::string& byIdDir, const fs::path& device) {
     return {};
 }
 
-constexpr const char* kRfcommDriver = "rfcomm";
-
-// The name the driver table gives the driver of the tty whose sysfs folder is
-// `ttyFolder` (from its `dev`, "major:minor"); empty when unknown. Each line of the
-// table: name, node, major, minor or minor range ("0-255"), type.
-std::string ttyDriverName(const fs::path& ttyFolder, const std::string& driverTable) {
+// The driver of the tty whose sysfs folder is `ttyFolder` (from its `dev`,
+// "major:minor"); empty when unknown.
+std::string sysfsTtyDriverName(const fs::path& ttyFolder, const std::string& driverTable) {
     unsigned major = 0, minor = 0;
     char colon = 0;
     std::istringstream number(firstLine(ttyFolder / "dev"));
     if (!(number >> major >> colon >> minor) || colon != ':')
         return {};
-    std::ifstream table(driverTable);
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::string name, node, minors;
-        unsigned tableMajor = 0;
-        if (!(fields >> name >> node >> tableMajor >> minors) || tableMajor != major)
-            continue;
-        unsigned first = 0, last = 0;
-        char dash = 0;
-        std::istringstream range(minors);
-        if (!(range >> first))
-            continue;
-        last = (range >> dash >> last && dash == '-') ? last : first;
-        if (first <= minor && minor <= last)
-            return name;
-    }
-    return {};
+    return ttyDriverName(major, minor, driverTable);
 }
 
 } // namespace
@@ -80,8 +62,8 @@ bool isPosixBluetoothLink(const std::string& port, const PortDetailSources& sour
     try {
         std::error_code error;
         const fs::path devicePath = fs::canonical(port, error);
-        return !error && ttyDriverName(fs::path(sources.sysClassTty) / devicePath.filename(),
-                                       sources.ttyDrivers) == kRfcommDriver;
+        return !error && sysfsTtyDriverName(fs::path(sources.sysClassTty) / devicePath.filename(),
+                                            sources.ttyDrivers) == kRfcommDriver;
     } catch (const std::exception&) {
         return false;
     }
@@ -103,7 +85,7 @@ std::vector<PortDetail> describePosixPort(const std::string& port,
             return details;
         const fs::path ttyFolder = fs::path(sources.sysClassTty) / devicePath.filename();
         const fs::path sysfsDevice = ttyFolder / "device";
-        if (ttyDriverName(ttyFolder, sources.ttyDrivers) == kRfcommDriver) {
+        if (sysfsTtyDriverName(ttyFolder, sources.ttyDrivers) == kRfcommDriver) {
             // The kernel keeps a bound port's far end in the tty's own attributes;
             // its `device`, while the link is up, is only the radio connection.
             addIfKnown(details, "driver", kRfcommDriver);

@@ -7,6 +7,7 @@
 #include "ExclusiveModes.h"
 #include "InterruptedClose.h"
 #include "LineSettings.h"
+#include "RfcommRelease.h"
 #include "SerialDevice.h"
 #include "Wakeup.h"
 
@@ -33,7 +34,16 @@ public:
     ~PosixSerialDevice() override { close(); }
 
     DeviceStatus open(const std::string& path) override {
-        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // An open while the kernel still takes a Bluetooth port's old link down would
+        // be hung up.
+        RfcommRelease::PortOpening rfcomm(path);
+        if (!rfcomm.awaitOldLinkReleased())
+            return DeviceStatus::stillClosing(ETIMEDOUT);
+        m_fd = openTty(path, rfcomm);
+        if (m_fd >= 0 && rfcomm.hungUpWithOldSession(m_fd)) {
+            ::close(m_fd);
+            m_fd = openTty(path, rfcomm);
+        }
         if (m_fd < 0)
             return lastError();
         // flock keeps out every other program that asks (as serial tools do);
@@ -229,6 +239,14 @@ public:
     }
 
 private:
+    // The tty, without what an rfcomm port's old link left in it.
+    static int openTty(const std::string& path, const RfcommRelease::PortOpening& rfcomm) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            rfcomm.dropOldInput(fd);
+        return fd;
+    }
+
     DeviceStatus failOpen() {
         const DeviceStatus status = lastError();
         close();

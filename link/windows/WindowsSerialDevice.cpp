@@ -10,6 +10,7 @@
 // WaitCommEvent is not used: not every driver (nor every emulation) reports receive
 // events on it reliably, while a pending read is what every serial driver completes.
 #include "Deadline.h"
+#include "OwnCloses.h"
 #include "SerialDevice.h"
 
 #include "WideText.h"
@@ -92,10 +93,11 @@ public:
     ~WindowsSerialDevice() override { close(); }
 
     DeviceStatus open(const std::string& path) override {
-        m_handle = CreateFileW(toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        DWORD error = ERROR_SUCCESS;
+        m_handle = openPort(path, error);
         if (m_handle == INVALID_HANDLE_VALUE)
-            return lastError();
+            return DeviceStatus::failure(static_cast<int>(error));
+        m_path = path;
         m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (!m_wake || !m_watchRead.valid() || !m_read.valid() || !m_write.valid()) {
             const DeviceStatus status = lastError();
@@ -318,6 +320,7 @@ public:
                     finishWatchRead(true);
             }
             CloseHandle(m_handle);
+            ownCloses().closed(m_path, OwnCloses::Clock::now());
         }
         if (m_wake)
             CloseHandle(m_wake);
@@ -327,6 +330,28 @@ public:
     }
 
 private:
+    // The port, tried again while its driver may still be closing it after this
+    // program's own close; `error` says why when it can't be opened.
+    static HANDLE openPort(const std::string& path, DWORD& error) {
+        const std::wstring device = toWide(path);
+        const auto create = [&] {
+            const HANDLE handle =
+                CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OVERLAPPED, nullptr);
+            error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+            return handle;
+        };
+        HANDLE handle = create();
+        if (error != ERROR_ACCESS_DENIED)
+            return handle;
+        const auto until = ownCloses().retryUntil(path, OwnCloses::Clock::now());
+        while (until && error == ERROR_ACCESS_DENIED && OwnCloses::Clock::now() < *until) {
+            Sleep(static_cast<DWORD>(OwnCloses::kRetryEvery.count()));
+            handle = create();
+        }
+        return handle;
+    }
+
     DeviceStatus queryQueues(DWORD* inQueue, DWORD* outQueue) {
         DWORD errors = 0;
         COMSTAT state{};
@@ -377,6 +402,7 @@ private:
     }
 
     HANDLE m_handle = INVALID_HANDLE_VALUE;
+    std::string m_path;      // what the handle was opened as
     HANDLE m_wake = nullptr; // manual reset: once set, every later wait ends at once
     Overlapped m_watchRead;
     Overlapped m_read;

@@ -59,9 +59,13 @@ int listenRfcomm(int channel, bool deferSetup) {
     return fd.release();
 }
 
+// A read of nothing never gets past the socket layer, which answers it at once, so
+// RFCOMM's own receive, where a deferred link is confirmed, never runs. A receive with
+// room for a byte does reach it; there, the confirmation is all it does and it returns
+// 0. MSG_PEEK keeps a byte, should one be there, for the bridge.
 void confirmDeferredLink(int socket) {
-    char none = 0;
-    if (::read(socket, &none, 0) < 0 && errno != EAGAIN)
+    char byte = 0;
+    if (::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno != EAGAIN)
         throwErrno("confirm the RFCOMM link");
 }
 

@@ -12,8 +12,8 @@
 // the caller decides when the computer's side sees the link up.
 int listenRfcomm(int channel, bool deferSetup);
 
-// Confirms a link accepted with deferSetup (a read of nothing); the socket must be
-// non-blocking.
+// Confirms a link accepted with deferSetup (a receive that reaches RFCOMM, taking no
+// byte); never waits.
 void confirmDeferredLink(int socket);
 
 // The local address of a connected RFCOMM socket, as "xx:xx:xx:xx:xx:xx".

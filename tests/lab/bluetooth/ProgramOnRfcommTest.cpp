@@ -109,10 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Bluetooth, LinkLost, pullCases(), pullCaseName);
 // kernel: over a link that comes up a second late the probe and every command of set
 // still get their full time-out.
 TEST(ProgramOnRfcomm, ALinkThatComesUpASecondLateStillAnswersAtTheDefaultTimeOut) {
-    // The stand-in for a slow radio (the module's side confirming the link a second
-    // late, BT_DEFER_SETUP) never brings this link up under btvirt: the module receives
-    // nothing, not even after the program has ended.
-    GTEST_SKIP() << "a late link can't be made with btvirt's controllers yet";
     RfcommModule::Options slow;
     slow.acceptAfter = 1000ms;
     RfcommModule module(slow);

@@ -28,10 +28,9 @@ struct RfcommLine {
     }
 
     static constexpr int kWriteTimedOut = ETIMEDOUT;
-    // None: the cycles connect again at once, and the kernel's RFCOMM takes a link
-    // still waiting for the far end's answer to its disconnect as opened, then hangs
-    // the new open up when the answer comes.
-    static constexpr int kCloseCycles = 0;
+    // Fewer than on a cable: each cycle brings a radio link up and takes it down, and
+    // each open first waits for the kernel to let go of the link before.
+    static constexpr int kCloseCycles = 20;
 };
 
 struct RfcommLineNames {

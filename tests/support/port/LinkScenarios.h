@@ -114,12 +114,15 @@ TYPED_TEST_P(LinkScenarios, DisconnectWhileTheModuleStreamsNeverHangsAndDelivers
             port.close();
     };
     module.startStream(std::string(kStreamPattern));
-    auto longestClose = 0ms;
+    auto longestClose = 0ms, longestOpen = 0ms;
     for (int cycle = 0; cycle < TypeParam::kCloseCycles; ++cycle) {
         closeReturned = false;
         closeInHandler = cycle % 3 == 2;
         const std::size_t chunksBefore = chunks.size();
+        const auto opening = std::chrono::steady_clock::now();
         port.open();
+        longestOpen = std::max(longestOpen, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - opening));
         ASSERT_TRUE(port.connected());
         const auto start = std::chrono::steady_clock::now();
         switch (cycle % 3) {
@@ -159,6 +162,8 @@ TYPED_TEST_P(LinkScenarios, DisconnectWhileTheModuleStreamsNeverHangsAndDelivers
     for (const std::u16string& chunk : chunks)
         ASSERT_TRUE(stream.isRun(chunk)) << "a chunk of " << chunk.size() << " is not a run";
     this->RecordProperty("longest_close_ms", static_cast<int>(longestClose.count()));
+    // An open right after a close: on a radio link it waits for the old link.
+    this->RecordProperty("longest_open_ms", static_cast<int>(longestOpen.count()));
 }
 
 TYPED_TEST_P(LinkScenarios, FarEndNotReadingEndsTheWriteWithATimeOut) {

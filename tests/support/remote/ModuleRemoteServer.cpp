@@ -2,16 +2,26 @@
 // Plays virtual modules for programs running under Wine: each module is a
 // pseudo-terminal mapped as a COM port ($WINEPREFIX/dosdevices/comN), driven over a
 // line protocol (RemoteLines.h) on a loopback TCP port by the Windows tests
-// (RemoteModule). The lines' names are the COM names (COMn).
+// (RemoteModule). The lines' names are the COM names (COMn). One request of its own:
+//
+//   refuse NAME MS   for MS milliseconds the port refuses every open with
+//                    ERROR_ACCESS_DENIED (Wine's answer for a port that leads to a
+//                    folder), as a driver still closing it does; then leads to its
+//                    line again
 //
 // Usage: module-remote PORT   (0 chooses one; the first line printed is "listening N")
 #include "RemoteLines.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,26 +32,87 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path dosDevice(const std::string& comName) {
+fs::path winePrefix() {
     const char* prefix = std::getenv("WINEPREFIX");
     if (!prefix)
         throw std::runtime_error("WINEPREFIX is not set");
+    return prefix;
+}
+
+fs::path dosDevice(const std::string& comName) {
     std::string lower;
     for (const char c : comName)
         lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    return fs::path(prefix) / "dosdevices" / lower;
+    return winePrefix() / "dosdevices" / lower;
+}
+
+// The COM ports' mappings, changed by the request thread and by the refusals' ends.
+class Mappings {
+public:
+    ~Mappings() {
+        for (std::thread& refusal : m_refusals)
+            refusal.join();
+    }
+
+    void attach(const std::string& name, const fs::path& target) {
+        const std::lock_guard lock(m_mutex);
+        const fs::path mapping = dosDevice(name);
+        fs::remove(mapping);
+        fs::create_symlink(target, mapping);
+    }
+    void detach(const std::string& name) {
+        const std::lock_guard lock(m_mutex);
+        fs::remove(dosDevice(name));
+    }
+
+    // The port leads to a folder for `duration`, then back to where it led, unless it
+    // was mapped anew meanwhile.
+    void refuse(const std::string& name, std::chrono::milliseconds duration) {
+        const fs::path folder = winePrefix() / "refused-port";
+        fs::create_directories(folder);
+        const fs::path line = fs::read_symlink(dosDevice(name));
+        attach(name, folder);
+        m_refusals.emplace_back([this, name, folder, line, duration] {
+            std::this_thread::sleep_for(duration);
+            const std::lock_guard lock(m_mutex);
+            std::error_code error;
+            if (fs::read_symlink(dosDevice(name), error) == folder) {
+                fs::remove(dosDevice(name), error);
+                fs::create_symlink(line, dosDevice(name), error);
+            }
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_refusals;
+};
+
+std::string handle(RemoteLines& lines, Mappings& mappings, const std::string& request) {
+    std::istringstream in(request);
+    std::string verb, name;
+    long long ms = 0;
+    if (in >> verb >> name && verb == "refuse") {
+        if (!(in >> ms))
+            return "error bad request";
+        try {
+            mappings.refuse(name, std::chrono::milliseconds(ms));
+        } catch (const std::exception& error) {
+            return std::string("error ") + error.what();
+        }
+        return "ok";
+    }
+    return lines.handle(request);
 }
 
 // What a connection made goes when it ends, so a test that dies leaves nothing behind.
 void serve(int client) {
-    RemoteLines lines(
-        [](const std::string& name, const std::string& device) {
-            const fs::path mapping = dosDevice(name);
-            fs::remove(mapping);
-            fs::create_symlink(device, mapping);
-        },
-        [](const std::string& name) { fs::remove(dosDevice(name)); });
-    serveRequests(client, [&lines](const std::string& request) { return lines.handle(request); });
+    Mappings mappings;
+    RemoteLines lines([&mappings](const std::string& name,
+                                  const std::string& device) { mappings.attach(name, device); },
+                      [&mappings](const std::string& name) { mappings.detach(name); });
+    serveRequests(client,
+                  [&](const std::string& request) { return handle(lines, mappings, request); });
 }
 
 } // namespace
