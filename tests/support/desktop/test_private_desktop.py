@@ -62,6 +62,30 @@ def read_environment(stream):
     raise AssertionError(f"private-desktop ended before it was ready (it told {told})")
 
 
+class Socket:
+    """A socket file as it was while the desktop ran. Once the desktop is gone the
+    path may hold another's socket (tests run side by side), never this one."""
+
+    def __init__(self, path):
+        self.path = path
+        self.identity = self._identity()
+        assert self.identity is not None, f"{self.path} is not there"
+
+    def _identity(self):
+        try:
+            status = os.stat(self.path)
+        except FileNotFoundError:
+            return None
+        return status.st_dev, status.st_ino
+
+    def left(self):
+        return self._identity() == self.identity
+
+
+def x_socket(told):
+    return Socket(f"/tmp/.X11-unix/X{told['DISPLAY'][1:]}")
+
+
 def answers(command, env):
     return subprocess.run(command, env=env, capture_output=True, timeout=TIMEOUT).returncode == 0
 
@@ -84,18 +108,20 @@ class Run(unittest.TestCase):
         return starter
 
     @staticmethod
-    def end_for_sure(starter):
-        if starter.poll() is None:
-            starter.kill()
-        starter.wait()
-        for stream in (starter.stdin, starter.stdout, starter.stderr):
-            stream.close()
+    def end_for_sure(process):
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            if stream is not None:
+                stream.close()
 
-    def assert_nothing_left(self, x_socket=None):
+    def assert_nothing_left(self, x_socket=None, folder=True):
         wait_for(lambda: not processes_naming(self.tmp), "the desktop's processes to end")
-        self.assertEqual(os.listdir(self.tmp), [], "the desktop's folder was left")
+        if folder:
+            self.assertEqual(os.listdir(self.tmp), [], "the desktop's folder was left")
         if x_socket is not None:
-            self.assertFalse(os.path.exists(x_socket), f"{x_socket} was left")
+            self.assertFalse(x_socket.left(), f"{x_socket.path} was left")
 
 
 class WhileItRuns(Run):
@@ -105,27 +131,40 @@ class WhileItRuns(Run):
             "SIGTERM": lambda starter: starter.send_signal(signal.SIGTERM),
             "SIGINT": lambda starter: starter.send_signal(signal.SIGINT),
             "SIGHUP": lambda starter: starter.send_signal(signal.SIGHUP),
+            # The pieces die with it, and the X server takes its socket along; only
+            # its folder is left.
+            "SIGKILL": lambda starter: starter.send_signal(signal.SIGKILL),
         }
         for way, end in ways.items():
             with self.subTest(way=way):
                 starter = self.start("--accessibility")
                 told = read_environment(starter.stdout)
-                self.assertEqual(set(told), {"DISPLAY", "X_SERVER_PID",
-                                             "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"})
+                self.assertEqual(set(told), {"DISPLAY", "X_SERVER_PID", "DBUS_SESSION_BUS_ADDRESS",
+                                             "ACCESSIBILITY_BUS_ADDRESS"})
                 env = dict(self.env(), **told)
                 geometry = subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
                                           capture_output=True, text=True, timeout=TIMEOUT)
                 self.assertEqual(geometry.stdout.split(), ["1024", "768"], geometry.stderr)
-                for bus in ("--session", f"--bus={told['AT_SPI_BUS_ADDRESS']}"):
-                    self.assertTrue(answers(["dbus-send", bus, "--print-reply",
-                                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                             "org.freedesktop.DBus.GetId"], env), bus)
-                x_socket = f"/tmp/.X11-unix/X{told['DISPLAY'][1:]}"
+                self.assertTrue(answers(["dbus-send", f"--bus={told['ACCESSIBILITY_BUS_ADDRESS']}",
+                                         "--print-reply", "--dest=org.freedesktop.DBus",
+                                         "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"],
+                                        env))
+                # Where programs look it up, as on a user's desktop.
+                published = subprocess.run(
+                    ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, capture_output=True,
+                    text=True, timeout=TIMEOUT)
+                self.assertEqual(published.stdout.strip(), told["ACCESSIBILITY_BUS_ADDRESS"])
+                socket = x_socket(told)
                 self.assertTrue(processes_naming(self.tmp))
                 end(starter)
-                self.assertEqual(starter.wait(timeout=TIMEOUT), 0, starter.stderr.read())
-                self.assertFalse(answers(["xdotool", "getdisplaygeometry"], env))
-                self.assert_nothing_left(x_socket)
+                self.assertEqual(starter.wait(timeout=TIMEOUT),
+                                 -signal.SIGKILL if way == "SIGKILL" else 0)
+                # The display itself may be another's by now: tests run side by side.
+                wait_for(lambda: not alive(told["X_SERVER_PID"]), "the X server to end")
+                self.assert_nothing_left(socket, folder=way != "SIGKILL")
+                shutil.rmtree(self.tmp)
+                os.mkdir(self.tmp)
 
     def test_the_desktop_goes_with_a_caller_that_is_killed(self):
         # The caller holds the starter's input; the kernel closes it when the
@@ -142,26 +181,20 @@ class WhileItRuns(Run):
              "sys.stdout.flush()\n"
              "time.sleep(600)\n"],
             env=self.env(), stdout=subprocess.PIPE)
-        self.addCleanup(self.end_for_sure_quietly, caller)
-        told = read_environment(caller.stdout)
+        self.addCleanup(self.end_for_sure, caller)
+        socket = x_socket(read_environment(caller.stdout))
         caller.kill()
         caller.wait()
-        self.assert_nothing_left(f"/tmp/.X11-unix/X{told['DISPLAY'][1:]}")
-
-    @staticmethod
-    def end_for_sure_quietly(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-        process.stdout.close()
+        self.assert_nothing_left(socket)
 
     def test_a_killed_x_server_takes_the_desktop_down_and_its_socket_away(self):
         starter = self.start()
         told = read_environment(starter.stdout)
+        socket = x_socket(told)
         os.kill(int(told["X_SERVER_PID"]), signal.SIGKILL)
         self.assertEqual(starter.wait(timeout=TIMEOUT), 1)
         self.assertIn("Xvfb ended by itself (killed by SIGKILL)", starter.stderr.read().decode())
-        self.assert_nothing_left(f"/tmp/.X11-unix/X{told['DISPLAY'][1:]}")
+        self.assert_nothing_left(socket)
 
 
 class WhenAPieceCannotStart(Run):
