@@ -55,12 +55,6 @@ Process::Process(const std::vector<std::string>& command, Pipes pipes) {
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     if (pipes.output)
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    if (pipes.quiet)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (pipes.extraFd >= 0) {
-        // dup2 onto itself keeps a close-on-exec descriptor open only if it isn't one.
-        ::fcntl(pipes.extraFd, F_SETFD, 0);
-    }
     std::vector<char*> argv;
     argv.reserve(command.size() + 1);
     for (const std::string& word : command)
@@ -68,8 +62,6 @@ Process::Process(const std::vector<std::string>& command, Pipes pipes) {
     argv.push_back(nullptr);
     const int error = ::posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (pipes.extraFd >= 0)
-        ::fcntl(pipes.extraFd, F_SETFD, FD_CLOEXEC);
     for (const int fd : {input[0], output[1]}) {
         if (fd >= 0)
             ::close(fd);

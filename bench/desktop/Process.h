@@ -15,8 +15,6 @@ public:
     struct Pipes {
         bool input = false;
         bool output = false;
-        int extraFd = -1;   // passed on under its own number (a readiness pipe)
-        bool quiet = false; // its error output goes nowhere
     };
     // Throws std::runtime_error when it can't be started.
     Process(const std::vector<std::string>& command, Pipes pipes);

@@ -8,12 +8,12 @@
 #include "ExclusiveMode.h"
 #include "FaultModules.h"
 #include "OtherProgram.h"
+#include "PrivateDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,20 +128,11 @@ TEST_F(ProgramEnd, ACrashLeavesThePortFree) {
 }
 
 TEST_F(ProgramEnd, TheXServerGoingEndsTheProgramAndLeavesThePortFree) {
-    const char* xServer = "/usr/bin/Xvfb";
-    if (!std::filesystem::exists(xServer))
-        GTEST_SKIP() << "needs Xvfb (package xvfb)";
-    // Its display number comes on its standard output, which is our pipe.
-    OtherProgram display(ProgramStart{
-        xServer,
-        {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"},
-        std::nullopt,
-        {}});
-    const std::optional<std::string> number = display.nextLine(30s);
-    ASSERT_TRUE(number && !number->empty()) << "Xvfb told no display";
-    const auto program =
-        startConnected({}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + *number, noLeakCheckAtExit()});
-    display.sendSignal(SIGKILL);
+    const PrivateDesktop desktop;
+    std::vector<std::string> environment = desktop.environment();
+    environment.insert(environment.end(), {"QT_QPA_PLATFORM=xcb", noLeakCheckAtExit()});
+    const auto program = startConnected({}, environment);
+    desktop.killXServer();
     const std::optional<int> status = program->waitStatus(30s);
     // Qt ends the program with exit(1) when its X connection breaks.
     EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(status);

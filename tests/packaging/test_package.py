@@ -23,6 +23,10 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                                "desktop"))
+from private_desktop import PrivateDesktop  # noqa: E402
+
 ARGS = None
 PROGRAMS = ("quenlo-btconfig", "quenlo-btctl", "quenlo-vmodule")
 # The window program's X11 class is its file name; the desktop entry names it.
@@ -182,17 +186,11 @@ class InstalledPackage(unittest.TestCase):
         runtime = os.path.join(self.scratch, "runtime")
         os.makedirs(home, exist_ok=True)
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        display_pipe = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_pipe[1]), "-nolisten", "tcp",
-                                 "-screen", "0", "1024x768x24"],
-                                pass_fds=[display_pipe[1]], stderr=subprocess.DEVNULL)
-        os.close(display_pipe[1])
+        desktop = PrivateDesktop().start()
         window = None
         try:
-            with os.fdopen(display_pipe[0]) as f:
-                display = ":" + f.readline().strip()
             env = {"PATH": "/usr/bin:/bin", "HOME": home, "XDG_RUNTIME_DIR": runtime,
-                   "LANG": "C.UTF-8", "DISPLAY": display, "QT_QPA_PLATFORM": "xcb"}
+                   "LANG": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", **desktop.environment}
             window = subprocess.Popen([program], env=env, stdout=subprocess.PIPE,
                                       stderr=subprocess.STDOUT, text=True)
             found = run(["timeout", "30", "xdotool", "search", "--sync", "--onlyvisible",
@@ -208,8 +206,7 @@ class InstalledPackage(unittest.TestCase):
                 output = window.communicate(timeout=30)[0]
                 if output:
                     print(output, file=sys.stderr)
-            xvfb.terminate()
-            xvfb.wait(timeout=30)
+            desktop.stop()
 
 
 def main():

@@ -43,6 +43,10 @@ class WindowsProgram(unittest.TestCase):
         program, window = self.start_program("windows-program")
         geometry = desktop.geometry(window)
         self.assertEqual((geometry["WIDTH"], geometry["HEIGHT"]), self.form.size)
+        # The window is mapped before its first paint: judge the captions once every
+        # one shows.
+        wait_until(lambda: not any(c.endswith("no caption seen") for c in clipped_captions(
+            self.form, desktop.pixels(geometry))), TIMEOUT, "every caption on the screen")
         self.assertEqual(clipped_captions(self.form, desktop.pixels(geometry)), [])
 
         # The port picker lists the registry's ports in order and COM7 sorts last:
