@@ -68,7 +68,7 @@ HostTty waitForNewHostTty(int bus, std::optional<int> before, TtyArrivals& arriv
                           milliseconds timeout) {
     const auto deadline = steady_clock::now() + timeout;
     for (;;) {
-        // sysfs names the tty as soon as its node is there; the uevent tells when it opens.
+        // sysfs names the tty before it can be opened; its add uevent says when it can.
         const std::optional<HostTty> now = hostTtyOn(bus);
         if (now && now->deviceNumber != before && arrivals.waitFor(now->name, milliseconds(10)))
             return *now;
