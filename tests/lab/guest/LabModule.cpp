@@ -2,12 +2,11 @@
 #include "LabModule.h"
 
 #include "ProcessState.h"
+#include "TtyArrivals.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 using namespace std::chrono;
 
@@ -21,12 +20,21 @@ bool isAdapter(const std::string& name) {
 } // namespace
 
 LabModule::LabModule(const std::string& name, Options options)
-    : LabModule(name, options, adapterNumber(name)) {}
+    : LabModule(name, options, startPlugIn(name)) {}
 
-LabModule::LabModule(std::string name, Options options, std::optional<int> adapterBefore)
+// The replug happens in RemoteModule's constructor, so what tells it starts before.
+LabModule::LabModule(std::string name, Options options, PlugIn plugIn)
     : RemoteModule(std::move(name), options) {
     if (isAdapter(portName()))
-        waitForNewAdapter(adapterBefore);
+        waitForNewAdapter(plugIn);
+}
+
+LabModule::~LabModule() = default;
+
+LabModule::PlugIn LabModule::startPlugIn(const std::string& name) {
+    if (!isAdapter(name))
+        return {};
+    return {adapterNumber(name), std::make_unique<TtyArrivals>()};
 }
 
 std::optional<int> LabModule::adapterNumber(const std::string& name) {
@@ -38,22 +46,20 @@ std::optional<int> LabModule::adapterNumber(const std::string& name) {
     return std::nullopt;
 }
 
-void LabModule::waitForNewAdapter(std::optional<int> before) {
-    const auto deadline = steady_clock::now() + kPlugInTime;
-    for (;;) {
-        const std::optional<int> now = adapterNumber(portName());
-        if (now && now != before && std::filesystem::exists(devicePath()))
-            return;
-        if (steady_clock::now() > deadline)
-            throw std::runtime_error("the guest did not get " + portName() + " back");
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+void LabModule::waitForNewAdapter(PlugIn& plugIn) {
+    // The node and the sysfs folder come before the tty can be opened; its add uevent
+    // comes after (TtyArrivals).
+    if (!plugIn.arrivals->waitFor(portName(), kPlugInTime))
+        throw std::runtime_error("the guest did not get " + portName() + " back");
+    const std::optional<int> now = adapterNumber(portName());
+    if (!now || now == plugIn.adapterBefore)
+        throw std::runtime_error(portName() + " came back, but not as a new USB device");
 }
 
 void LabModule::plugBackIn() {
-    const std::optional<int> before = adapterNumber(portName());
+    PlugIn plugIn = startPlugIn(portName());
     request("plug " + portName());
-    waitForNewAdapter(before);
+    waitForNewAdapter(plugIn);
 }
 
 bool LabModule::waitForHostOpen(bool open, milliseconds timeout) {

@@ -4,16 +4,20 @@
 #include "RemoteModule.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+
+class TtyArrivals;
 
 // A virtual module at the far end of one of the lab guest's serial devices, played
 // by the lab's host (lab-host) and driven over the guest's control port. `name` is
 // the guest's device (ttyS1, ttyUSB0). A new module for the USB adapter means a
-// replug: the constructor returns once the new adapter is there.
+// replug: the constructor returns once the new adapter can be opened.
 class LabModule : public RemoteModule {
 public:
     explicit LabModule(const std::string& name, Options options = {});
+    ~LabModule();
 
     std::string devicePath() const { return "/dev/" + portName(); }
 
@@ -30,7 +34,7 @@ public:
     ModemLines modemLines();
 
     // The USB adapter pulled out (hangUp()) goes back in, to the same module; returns
-    // once the guest has its device again.
+    // once the guest's new device can be opened.
     void plugBackIn();
 
     // The USB device number of the guest's adapter, if it has one now: each plug-in
@@ -38,6 +42,14 @@ public:
     static std::optional<int> adapterNumber(const std::string& name);
 
 private:
-    LabModule(std::string name, Options options, std::optional<int> adapterBefore);
-    void waitForNewAdapter(std::optional<int> before);
+    // What a plug-in of the adapter is told by: its USB device number before, and the
+    // tty uevents from then on.
+    struct PlugIn {
+        std::optional<int> adapterBefore;
+        std::unique_ptr<TtyArrivals> arrivals;
+    };
+    static PlugIn startPlugIn(const std::string& name);
+
+    LabModule(std::string name, Options options, PlugIn plugIn);
+    void waitForNewAdapter(PlugIn& plugIn);
 };

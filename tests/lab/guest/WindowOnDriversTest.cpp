@@ -80,7 +80,7 @@ TEST_P(WindowOnAGadget, APulledBoardShowsTheReadErrorOnceAndTheReplugConnectsAga
 INSTANTIATE_TEST_SUITE_P(CdcAcm, WindowOnAGadget, pullCases(), pullCaseName);
 
 TEST(WindowOnTheUart, ARateItCantRunIsShownAsRefusedAndTheLineGoesOnAtItsOldRate) {
-    const LabModule module(Uart::kName);
+    LabModule module(Uart::kName);
     DialogRecorder dialogs;
     TForm1 form;
     showWindow(form);
@@ -89,18 +89,26 @@ TEST(WindowOnTheUart, ARateItCantRunIsShownAsRefusedAndTheLineGoesOnAtItsOldRate
     auto* ratePicker = component<QComboBox>(form, "ComComboBox2");
     const QString refused = "SetCommState function failed (Error: 22)";
 
+    // The answer box holds each read as an entry of its own, and the UART's replies
+    // come in as many reads as its interrupts cut them into: once a rate below 2400
+    // has run since the guest booted (lab_guest_tests' rate tests run them all), the
+    // 8250 keeps a receive trigger of one byte, QEMU's 16550 then takes the module's
+    // bytes one at a time, and a read may take the "O" before the "K" has come. So
+    // what is waited for is the text shown, in however many entries.
+    const auto shownText = [&] { return memoLines(form).join(QString()); };
     click(connect);
-    ASSERT_TRUE(waitUntil([&] { return memoLines(form) == QStringList{"OK"}; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return shownText() == "OK"; }, 20s))
+        << "shown: " << memoLines(form).join(u'|').toStdString()
+        << "; the module got: " << module.received() << "; boxes: " << dialogs.requests().size();
     choose(ratePicker, "256000");
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests().back().text, refused);
     EXPECT_TRUE(form.ComPort1.connected()) << "a refused rate change leaves the port open";
     EXPECT_EQ(connect->text(), "Disconnect");
-    // Still at 9600: Set Name goes out and its answer comes back (in one piece or
-    // more, as the UART's interrupts cut it).
+    // Still at 9600: Set Name goes out and its answer comes back.
     click(button(form, "Button2"));
-    EXPECT_TRUE(
-        waitUntil([&] { return memoLines(form).mid(1).join(QString()) == "OKsetname"; }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return shownText() == "OKOKsetname"; }, 20s))
+        << "shown: " << memoLines(form).join(u'|').toStdString();
 
     // Connecting at that rate is refused and leaves the port closed and released.
     click(connect);

@@ -3,6 +3,7 @@
 
 #include "ProcessState.h"
 #include "SystemError.h"
+#include "TtyArrivals.h"
 
 #include <stdexcept>
 #include <thread>
@@ -46,9 +47,10 @@ GadgetModule::~GadgetModule() {
 
 void GadgetModule::plugIn() {
     const std::optional<HostTty> before = hostTtyOn(m_bus);
+    TtyArrivals arrivals;
     m_farEnd->plug();
     m_tty = waitForNewHostTty(m_bus, before ? std::optional(before->deviceNumber) : std::nullopt,
-                              kPlugInTime);
+                              arrivals, kPlugInTime);
 }
 
 void GadgetModule::sendHeld(std::string_view bytes) {

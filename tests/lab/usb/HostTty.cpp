@@ -2,6 +2,7 @@
 #include "HostTty.h"
 
 #include "ConfigfsGadget.h"
+#include "TtyArrivals.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -63,16 +64,18 @@ std::optional<HostTty> hostTtyOn(int bus) {
     return std::nullopt;
 }
 
-HostTty waitForNewHostTty(int bus, std::optional<int> before, milliseconds timeout) {
+HostTty waitForNewHostTty(int bus, std::optional<int> before, TtyArrivals& arrivals,
+                          milliseconds timeout) {
     const auto deadline = steady_clock::now() + timeout;
     for (;;) {
+        // sysfs names the tty before it can be opened; its add uevent says when it can.
         const std::optional<HostTty> now = hostTtyOn(bus);
-        std::error_code error;
-        if (now && now->deviceNumber != before && fs::exists(now->devicePath(), error))
+        if (now && now->deviceNumber != before && arrivals.waitFor(now->name, milliseconds(10)))
             return *now;
         if (steady_clock::now() > deadline)
             throw std::runtime_error("no new tty on USB bus " + std::to_string(bus));
-        std::this_thread::sleep_for(milliseconds(10));
+        if (!now || now->deviceNumber == before)
+            std::this_thread::sleep_for(milliseconds(10));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+class TtyArrivals;
+
 // The host's side of a gadget in the lab: dummy_hcd pairs each of its gadget
 // controllers (dummy_udc.N) with a host controller (dummy_hcd.N), whose root hub
 // is a USB bus of its own; whatever a gadget on dummy_udc.N becomes on the host is
@@ -24,9 +26,11 @@ struct HostTty {
 // The tty of a device on `bus` now, if there is one.
 std::optional<HostTty> hostTtyOn(int bus);
 
-// Waits until a device on `bus` other than `before` (by number) has a tty whose node
-// is in /dev; throws std::runtime_error after `timeout`.
-HostTty waitForNewHostTty(int bus, std::optional<int> before, std::chrono::milliseconds timeout);
+// Waits until a device on `bus` other than `before` (by number) has a tty that can be
+// opened: its add uevent is among `arrivals`, which listened from before the plug-in.
+// Throws std::runtime_error after `timeout`.
+HostTty waitForNewHostTty(int bus, std::optional<int> before, TtyArrivals& arrivals,
+                          std::chrono::milliseconds timeout);
 
 // Waits until `bus` has no device with a tty any more; false after `timeout`.
 bool waitForNoHostTty(int bus, std::chrono::milliseconds timeout);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -28,7 +29,8 @@ ProgramStart startOf(const UsbChipProgram::Chip& chip, const std::string& farEnd
 } // namespace
 
 UsbChipProgram::UsbChipProgram(const Chip& chip, const std::string& farEnd)
-    : m_chip(chip), m_serial(serialOf(chip)), m_program(startOf(chip, farEnd)) {
+    : m_chip(chip), m_serial(serialOf(chip)), m_arrivals(std::make_unique<TtyArrivals>()),
+      m_program(startOf(chip, farEnd)) {
     if (!waitFor("bound", 10s))
         throw std::runtime_error(std::string("lab-usb-chip --chip ") + chip.name + " did not bind");
 }
@@ -42,7 +44,7 @@ UsbChipProgram::~UsbChipProgram() {
     EXPECT_EQ(m_program.exitStatus(20s), 0) << "lab-usb-chip did not quit cleanly";
 }
 
-std::string UsbChipProgram::waitForPort(std::chrono::milliseconds timeout) const {
+std::string UsbChipProgram::waitForPort(std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         for (const PortDescription& port : describeSerialPorts()) {
@@ -50,7 +52,10 @@ std::string UsbChipProgram::waitForPort(std::chrono::milliseconds timeout) const
                 return std::find(port.details.begin(), port.details.end(), detail) !=
                        port.details.end();
             };
-            if (has({"serial", m_serial}) && has({"driver", m_chip.driver}))
+            // The port list shows the tty from when its node is there; its add uevent
+            // says when it opens.
+            if (has({"serial", m_serial}) && has({"driver", m_chip.driver}) &&
+                m_arrivals->waitFor(std::filesystem::path(port.port).filename().string(), 0ms))
                 return port.port;
         }
         std::this_thread::sleep_for(100ms);
@@ -86,6 +91,7 @@ void UsbChipProgram::unplug() {
 }
 
 void UsbChipProgram::plug() {
+    m_arrivals = std::make_unique<TtyArrivals>();
     m_program.sendLine("plug");
     EXPECT_TRUE(waitFor("bound", 10s));
 }

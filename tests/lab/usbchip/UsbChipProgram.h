@@ -2,8 +2,10 @@
 #pragma once
 
 #include "OtherProgram.h"
+#include "TtyArrivals.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +28,8 @@ public:
     UsbChipProgram& operator=(const UsbChipProgram&) = delete;
 
     // The tty the host's driver made for the chip (found by its serial number, with
-    // the chip's driver), waiting for it; empty when none came.
-    std::string waitForPort(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // the chip's driver) once it can be opened, waiting for it; empty when none came.
+    std::string waitForPort(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Takes the chip's events until it has been quiet for a moment.
     void settle();
 
@@ -50,6 +52,8 @@ private:
 
     Chip m_chip;
     std::string m_serial;
+    // The tty uevents since the last plug-in (the program plugs in as it starts).
+    std::unique_ptr<TtyArrivals> m_arrivals;
     OtherProgram m_program;
     long long m_rate = 0;
     bool m_dtr = false;
