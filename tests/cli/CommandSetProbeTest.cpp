@@ -43,7 +43,7 @@ TEST(CommandSetProbe, ProbeNamesEachSetAndExitsZero) {
         EXPECT_EQ(plain.exitStatus(), 0) << plain.errors();
         EXPECT_EQ(plain.out(), c.out + "command set: " + c.name + "\n");
         EXPECT_EQ(plain.errors(), "");
-        EXPECT_EQ(module.commands(), c.sent);
+        EXPECT_EQ(module.received(), joined(c.sent));
 
         ProgramRun json({"probe", module.devicePath(), "--timeout", "500", "--json"});
         EXPECT_EQ(json.exitStatus(), 0);
@@ -76,7 +76,7 @@ TEST(CommandSetProbe, AModuleOfAnotherSetThanTheGivenOneIsStatusFive) {
         EXPECT_NE(run.errors().find("given with --command-set; it was sent only the probes"),
                   std::string::npos)
             << run.errors();
-        EXPECT_EQ(module.commands(), c.sent);
+        EXPECT_EQ(module.received(), joined(c.sent));
     }
 }
 
@@ -132,7 +132,7 @@ TEST(CommandSetProbe, ASilentModuleCostsOneTimeOutAndNamesEachProbeItHeardNothin
         EXPECT_EQ(run.errors(), "quenlo-btctl: " + c.error +
                                     ": at another rate than the line's the module hears no probe "
                                     "(find-rate tries each rate)\n");
-        EXPECT_EQ(module.commands(), c.sent);
+        EXPECT_EQ(module.received(), joined(c.sent));
     }
 }
 

@@ -28,8 +28,11 @@ TEST(FindRateCommandSet, FindsTheRateAndTheSetOfAModuleOfEachSet) {
         EXPECT_EQ(run.exitStatus(), 0) << run.errors();
         EXPECT_TRUE(run.out().ends_with("command set: " + c.name + "\n38400\n")) << run.out();
         // "AT" and the CR LF probe at each of the five rates below, two probes at 38400.
-        EXPECT_EQ(module.commands().size(), 12u);
-        EXPECT_EQ(module.commands().back(), c.lastProbe);
+        std::vector<std::string> probes;
+        for (int i = 0; i < 5; ++i)
+            probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
+        probes.insert(probes.end(), {"AT", c.lastProbe});
+        EXPECT_EQ(module.received(), joined(probes));
 
         ProgramRun json({"find-rate", module.devicePath(), "--timeout", "300", "--json"});
         EXPECT_EQ(json.exitStatus(), 0);
@@ -50,7 +53,7 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
                      std::chrono::steady_clock::now() - started)
                      .count()
               << " ms\n";
-    EXPECT_EQ(module.commands(), std::vector<std::string>(8, "\r\nAT\r\n"));
+    EXPECT_EQ(module.received(), joined(std::vector<std::string>(8, "\r\nAT\r\n")));
     EXPECT_EQ(run.errors(), "quenlo-btctl: no module answered any line to \"AT\" ended by CR LF "
                             "at any rate from 1200 to 115200\n");
 

@@ -4,6 +4,7 @@
 #include "VirtualModule.h"
 
 #include <string>
+#include <vector>
 
 // What quenlo-btctl prints, for the tests that run it against the virtual module.
 
@@ -29,4 +30,15 @@ inline VirtualModule::Options moduleOf(VirtualModule::CommandSet set, int rate =
 inline std::string plainProbeSteps(const std::string& atRate = "") {
     return step("AT", "\"OK\"" + atRate) + step("AT+VERS?", "no reply" + atRate) +
            "command set: plain\n";
+}
+
+// The commands as one run of bytes, for a test where the program waits out a silence
+// between two of them: the module splits what it hears at a quiet gap as it reads it,
+// and on a loaded machine two writes a silence apart can reach its reader together,
+// so only the bytes and their order are the program's to answer for.
+inline std::string joined(const std::vector<std::string>& commands) {
+    std::string bytes;
+    for (const std::string& command : commands)
+        bytes += command;
+    return bytes;
 }

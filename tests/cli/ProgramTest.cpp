@@ -138,7 +138,7 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
     for (int i = 0; i < 6; ++i)
         probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
     probes.insert(probes.end(), {"AT", "AT+VERS?"});
-    EXPECT_EQ(module.commands(), probes);
+    EXPECT_EQ(module.received(), joined(probes));
     EXPECT_TRUE(find.out().ends_with("\ncommand set: plain\n57600\n")) << find.out();
     EXPECT_NE(find.out().find(step("AT", "no reply (at 9600 baud)")), std::string::npos)
         << find.out();
@@ -156,7 +156,7 @@ TEST(BtctlProgram, FindRateReportsNoneForASilentModule) {
     std::vector<std::string> probes;
     for (int i = 0; i < 8; ++i)
         probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
-    EXPECT_EQ(module.commands(), probes);
+    EXPECT_EQ(module.received(), joined(probes));
 }
 
 TEST(BtctlProgram, RefusedPinsNamesAndTextsSendNothingAtAll) {

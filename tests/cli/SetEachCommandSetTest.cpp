@@ -232,8 +232,8 @@ TEST(SetEachCommandSet, EachSetsLimitsAreCheckedBeforeAnyCommandGoesOut) {
         EXPECT_EQ(found.exitStatus(), 4);
         EXPECT_EQ(found.errors(),
                   "quenlo-btctl: " + c.refusal + "; the module was sent only the probes\n");
-        EXPECT_EQ(module.commands().size(), 2u);
-        EXPECT_EQ(module.commands().back(), c.set == CommandSet::CrLf ? "\r\nAT\r\n" : "AT+VERS?");
+        EXPECT_EQ(module.received(),
+                  joined({"AT", c.set == CommandSet::CrLf ? "\r\nAT\r\n" : "AT+VERS?"}));
     }
 }
 
