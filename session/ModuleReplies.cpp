@@ -32,6 +32,16 @@ std::optional<std::vector<std::u16string_view>> lines(std::u16string_view reply)
     return found;
 }
 
+// `lead`, then `middle`, then `tail`, appended in place: GCC 12 at -O3 takes the
+// temporaries of `u"..." + std::u16string(middle)` for an overflowing copy and warns.
+std::u16string framed(std::u16string_view lead, std::u16string_view middle,
+                      std::u16string_view tail) {
+    std::u16string text;
+    text.reserve(lead.size() + middle.size() + tail.size());
+    text.append(lead).append(middle).append(tail);
+    return text;
+}
+
 std::u16string unquoted(std::u16string_view value) {
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
         value = value.substr(1, value.size() - 2);
@@ -61,7 +71,7 @@ bool isCrLfOk(std::u16string_view reply) {
 }
 
 bool isCrLfError(std::u16string_view reply, std::u16string_view code) {
-    return reply == u"ERROR:(" + std::u16string(code) + u")\r\n";
+    return reply == framed(u"ERROR:(", code, u")\r\n");
 }
 
 std::optional<std::u16string> crLfValue(std::u16string_view reply,
@@ -70,7 +80,7 @@ std::optional<std::u16string> crLfValue(std::u16string_view reply,
     if (!found || found->size() != 2 || found->back() != u"OK")
         return std::nullopt;
     for (const std::u16string_view key : keys) {
-        if (const auto value = after(found->front(), u"+" + std::u16string(key) + u":"))
+        if (const auto value = after(found->front(), framed(u"+", key, u":")))
             return unquoted(*value);
     }
     return std::nullopt;
@@ -84,7 +94,7 @@ std::optional<std::u16string> okPlusSetValue(std::u16string_view reply) {
 std::optional<std::u16string> okPlusValue(std::u16string_view reply, std::u16string_view key) {
     if (const auto value = after(reply, u"OK+Get:"))
         return std::u16string(*value);
-    if (const auto value = after(reply, u"OK+" + std::u16string(key) + u":"))
+    if (const auto value = after(reply, framed(u"OK+", key, u":")))
         return std::u16string(*value);
     return std::nullopt;
 }
