@@ -61,16 +61,6 @@ protected:
                ":detect_leaks=0";
     }
 
-    static std::string describe(std::optional<int> status) {
-        if (!status)
-            return "did not end";
-        if (WIFEXITED(*status))
-            return "exit status " + std::to_string(WEXITSTATUS(*status));
-        if (WIFSIGNALED(*status))
-            return "ended by signal " + std::to_string(WTERMSIG(*status));
-        return "wait status " + std::to_string(*status);
-    }
-
     VirtualModule module{quietModule()};
 };
 
@@ -80,7 +70,8 @@ TEST_P(ProgramEndOnRequest, ClosesThePortAndQuitsNormally) {
     const auto program = startConnected();
     program->sendSignal(GetParam());
     const std::optional<int> status = program->waitStatus(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(status);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 
@@ -95,7 +86,7 @@ TEST_P(ProgramEndByFatalSignal, StillEndsTheExclusiveModeAndDiesOfTheSignal) {
     program->sendSignal(GetParam());
     const std::optional<int> status = program->waitStatus(30s);
     EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam())
-        << describe(status);
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 
@@ -106,14 +97,16 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, ProgramEndByFatalSignal,
 TEST_F(ProgramEnd, ExitFromInsideTheLoopLeavesThePortFree) {
     const auto program = startConnected("exit", {noLeakCheckAtExit()});
     const std::optional<int> status = program->waitStatus(30s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(status);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 
 TEST_F(ProgramEnd, TerminateLeavesThePortFree) {
     const auto program = startConnected("terminate");
     const std::optional<int> status = program->waitStatus(30s);
-    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT) << describe(status);
+    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT)
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 
@@ -123,7 +116,7 @@ TEST_F(ProgramEnd, ACrashLeavesThePortFree) {
     // A sanitizer build reports the fault and aborts; otherwise the fault ends it.
     EXPECT_TRUE(status && WIFSIGNALED(*status) &&
                 (WTERMSIG(*status) == SIGSEGV || WTERMSIG(*status) == SIGABRT))
-        << describe(status);
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 
@@ -135,7 +128,8 @@ TEST_F(ProgramEnd, TheXServerGoingEndsTheProgramAndLeavesThePortFree) {
     desktop.killXServer();
     const std::optional<int> status = program->waitStatus(30s);
     // Qt ends the program with exit(1) when its X connection breaks.
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(status);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << describeWaitStatus(status);
     expectPortLeftFree();
 }
 

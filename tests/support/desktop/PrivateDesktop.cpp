@@ -25,16 +25,6 @@ ProgramStart starter(PrivateDesktop::Accessibility accessibility) {
     return start;
 }
 
-std::string describe(std::optional<int> status) {
-    if (!status)
-        return "it did not end";
-    if (WIFEXITED(*status))
-        return "exit status " + std::to_string(WEXITSTATUS(*status));
-    if (WIFSIGNALED(*status))
-        return "ended by signal " + std::to_string(WTERMSIG(*status));
-    return "wait status " + std::to_string(*status);
-}
-
 } // namespace
 
 PrivateDesktop::PrivateDesktop(Accessibility accessibility) : m_starter(starter(accessibility)) {
@@ -46,7 +36,7 @@ PrivateDesktop::PrivateDesktop(Accessibility accessibility) : m_starter(starter(
         if (!line) {
             m_starter.letGo();
             throw std::runtime_error("the private desktop did not start (" +
-                                     describe(m_starter.waitStatus(kEndTimeout)) +
+                                     describeWaitStatus(m_starter.waitStatus(kEndTimeout)) +
                                      "); private-desktop said why on standard error");
         }
         if (line->empty())

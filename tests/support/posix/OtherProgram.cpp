@@ -189,3 +189,13 @@ void OtherProgram::sendSignal(int signal) {
     if (m_pid > 0)
         ::kill(m_pid, signal);
 }
+
+std::string describeWaitStatus(std::optional<int> status) {
+    if (!status)
+        return "did not end";
+    if (WIFEXITED(*status))
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    if (WIFSIGNALED(*status))
+        return "ended by signal " + std::to_string(WTERMSIG(*status));
+    return "wait status " + std::to_string(*status);
+}

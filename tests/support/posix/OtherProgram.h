@@ -21,6 +21,10 @@ struct ProgramStart {
 // Another program running as a process of its own, by default port_user,
 // optionally as another user, with its standard input and output on pipes to the
 // test. It dumps no core when a signal ends it.
+// A wait status as a test's message says it: "exit status 1", "ended by signal 9", or
+// "did not end" when there is none.
+std::string describeWaitStatus(std::optional<int> status);
+
 class OtherProgram {
 public:
     // Starts port_user on `device` with these steps (see PortUser.cpp). Throws
