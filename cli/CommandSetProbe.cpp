@@ -181,3 +181,8 @@ ExitStatus probeStatus(ModuleDialogue& dialogue, const ProbeFinding& finding) {
     }
     return ExitStatus::Interrupted;
 }
+
+ExitStatus openAndFindSet(ModuleDialogue& dialogue) {
+    return probeStatus(
+        dialogue, openAndProbe(dialogue, dialogue.invocation().lineRate, ProbeScope::CrossCheck));
+}

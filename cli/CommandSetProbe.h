@@ -40,3 +40,6 @@ ProbeFinding probeAgain(ModuleDialogue& dialogue, ProbeScope scope);
 
 // Found: says the set (Success). The others: said, as their exit status (OtherSet 5).
 ExitStatus probeStatus(ModuleDialogue& dialogue, const ProbeFinding& finding);
+// What probe, set and info begin with: the port opened at the invocation's line rate,
+// the probes (cross-checked), and probeStatus of what they found.
+ExitStatus openAndFindSet(ModuleDialogue& dialogue);

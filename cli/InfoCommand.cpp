@@ -101,9 +101,7 @@ ExitStatus okPlusInfo(ModuleDialogue& dialogue) {
 } // namespace
 
 ExitStatus runInfo(ModuleDialogue& dialogue) {
-    const ProbeFinding finding =
-        openAndProbe(dialogue, dialogue.invocation().lineRate, ProbeScope::CrossCheck);
-    if (const ExitStatus status = probeStatus(dialogue, finding); status != ExitStatus::Success)
+    if (const ExitStatus status = openAndFindSet(dialogue); status != ExitStatus::Success)
         return status;
     switch (dialogue.commandSet()) {
     case CommandSet::Plain:

@@ -54,9 +54,7 @@ ExitStatus runSet(ModuleDialogue& dialogue) {
         report.error(*why);
         return ExitStatus::RefusedInput;
     }
-    const ProbeFinding finding =
-        openAndProbe(dialogue, dialogue.invocation().lineRate, ProbeScope::CrossCheck);
-    if (const ExitStatus status = probeStatus(dialogue, finding); status != ExitStatus::Success)
+    if (const ExitStatus status = openAndFindSet(dialogue); status != ExitStatus::Success)
         return status;
     if (const auto why = refusal(dialogue.commandSet(), *values)) {
         report.error(*why + "; the module was sent only the probes");

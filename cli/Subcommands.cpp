@@ -15,15 +15,10 @@ namespace {
 
 using Command = Invocation::Command;
 
-ExitStatus runProbe(ModuleDialogue& dialogue) {
-    return probeStatus(
-        dialogue, openAndProbe(dialogue, dialogue.invocation().lineRate, ProbeScope::CrossCheck));
-}
-
 ExitStatus runOnModule(ModuleDialogue& dialogue) {
     switch (dialogue.invocation().command) {
     case Command::Probe:
-        return runProbe(dialogue);
+        return openAndFindSet(dialogue);
     case Command::Set:
         return runSet(dialogue);
     case Command::Info:
