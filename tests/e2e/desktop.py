@@ -30,6 +30,7 @@ class Desktop:
         self.session_bus = None
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home)
+        self.settings = {}  # what every program started on the desktop is given besides
 
     def env(self, **extra):
         """A clean environment: nothing of the caller's desktop leaks in."""
@@ -39,6 +40,7 @@ class Desktop:
             "LANG": "C.UTF-8",
         }
         env.update(self._desktop.environment)
+        env.update(self.settings)
         env.update(extra)
         return env
 

@@ -79,7 +79,7 @@ class ProcessSet:
         self.log_dir = log_dir
         self._started = []  # (name, Popen)
 
-    def start(self, name, argv, env, pass_fds=(), stdout=None, die_with_runner=True):
+    def start(self, name, argv, env, pass_fds=(), stdout=None, die_with_runner=True, cwd=None):
         """Starts argv; stderr (and stdout unless given) go to <log_dir>/<name>.log.
 
         die_with_runner=False is for a process that ends by itself when another
@@ -87,7 +87,7 @@ class ProcessSet:
         log = open(os.path.join(self.log_dir, f"{name}.log"), "ab")
         process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
                                    stdout=stdout if stdout is not None else log,
-                                   stderr=log, pass_fds=pass_fds, start_new_session=True,
+                                   stderr=log, pass_fds=pass_fds, start_new_session=True, cwd=cwd,
                                    preexec_fn=_die_with_parent if die_with_runner else None)
         log.close()
         self._started.append((name, process))

@@ -64,13 +64,14 @@ class Dialog:
 
 
 class Program:
-    def __init__(self, desktop, path, input_, arguments=()):
+    def __init__(self, desktop, path, input_, arguments=(), start_limit=60, cwd=None):
         self.desktop = desktop
         self.input = input_
         self.process = desktop.processes.start(
             "quenlo-btconfig", [path, *arguments],
-            env=desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        self.application = wait_until(self._find_application, 60,
+            env=desktop.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"), cwd=cwd)
+        # start_limit is for a program that is built before it starts (./run).
+        self.application = wait_until(self._find_application, start_limit,
                                       "the program on the accessibility bus")
         self.window = wait_until(self._find_window, 60, f"the window {TITLE!r}")
         self.window_id = wait_until(lambda: self.x_windows(f"^{TITLE}$"), 30,

@@ -29,19 +29,22 @@ def unescape(shown):
 
 
 class VirtualModuleProcess:
-    def __init__(self, desktop, path, *arguments):
+    def __init__(self, desktop, path, *arguments, command=None, cwd=None,
+                 start_limit=ui.TIMEOUT):
+        """Starts `path --name NAME arguments...`, or `command` as it stands (a
+        command line a user types, which names the module itself)."""
         self.name = f"quenlo-e2e-{os.getpid()}-{next(_names)}"
         self._lines = []
         self._lock = threading.Lock()
         self._processes = desktop.processes
         self._log = open(os.path.join(desktop.processes.log_dir, f"{self.name}.out"), "w")
         self.process = desktop.processes.start(
-            self.name, [path, "--name", self.name, *arguments], env=desktop.env(),
-            stdout=subprocess.PIPE)
+            self.name, command or [path, "--name", self.name, *arguments], env=desktop.env(),
+            stdout=subprocess.PIPE, cwd=cwd)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        registered = wait_until(lambda: self._first("registered ") or self._ended(), ui.TIMEOUT,
-                                "the module to register its port")
+        registered = wait_until(lambda: self._first("registered ") or self._ended(),
+                                start_limit, "the module to register its port")
         if registered is True:
             raise AssertionError(f"quenlo-vmodule ended with status {self.process.returncode}")
         # "registered /run/user/<uid>/serial/NAME -> /dev/pts/N (module at 9600 baud)"
