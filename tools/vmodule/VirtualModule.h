@@ -52,9 +52,9 @@ public:
         // included; Reply: as the module meant it
         std::string bytes;
         bool understood = true; // Command: false when it came at a rate not the module's
-        bool lost = false;      // Command: it came within the guard time and was lost
         int hostRate = 0;
         int moduleRate = 0;
+        bool lost = false; // Command: it came within the guard time and was lost
     };
 
     using CommandSet = ModuleCommandSet;
