@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AnswerText.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+// The characters with every kind of line break made the one the pages hold.
+std::u16string withBreaksAsOne(std::u16string_view text) {
+    std::u16string characters;
+    characters.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t character = text[i];
+        if (character == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the LF that follows is this break
+        const bool isBreak =
+            character == u'\r' || character == u'\n' || character == kParagraphSeparator;
+        characters.push_back(isBreak ? TextPage::kBreak : character);
+    }
+    return characters;
+}
+
+} // namespace
+
+AnswerText::Offset AnswerText::lineStart(std::uint64_t line) const {
+    if (line == 0)
+        return 0;
+    // The line starts after break number line - 1.
+    const std::uint64_t breakNumber = std::min(line, lineCount() - 1) - 1;
+    const std::size_t page = static_cast<std::size_t>(
+        std::upper_bound(m_breaksBefore.begin(), m_breaksBefore.end(), breakNumber) -
+        m_breaksBefore.begin() - 1);
+    return m_charsBefore[page] +
+           m_pages[page].breaks()[static_cast<std::size_t>(breakNumber - m_breaksBefore[page])] + 1;
+}
+
+AnswerText::Offset AnswerText::lineLength(std::uint64_t line) const {
+    line = std::min(line, lineCount() - 1);
+    const Offset end = line + 1 < lineCount() ? lineStart(line + 1) - 1 : size();
+    return end - lineStart(line);
+}
+
+std::uint64_t AnswerText::lineAt(Offset offset) const {
+    if (offset >= size())
+        return lineCount() - 1;
+    const PagePlace place = placeOf(offset);
+    return m_breaksBefore[place.page] + m_pages[place.page].breaksBefore(place.position);
+}
+
+std::u16string AnswerText::text(Offset from, Offset count) const {
+    from = std::min(from, size());
+    count = std::min(count, size() - from);
+    std::u16string out;
+    out.reserve(static_cast<std::size_t>(count));
+    if (count == 0)
+        return out;
+    PagePlace place = placeOf(from);
+    for (Offset left = count; left > 0; ++place.page, place.position = 0) {
+        const TextPage& page = m_pages[place.page];
+        const std::size_t end =
+            static_cast<std::size_t>(std::min<Offset>(page.size(), place.position + left));
+        page.copyTo(place.position, end, out);
+        left -= end - place.position;
+    }
+    return out;
+}
+
+std::u16string AnswerText::lineText(std::uint64_t line) const {
+    return text(lineStart(line), lineLength(line));
+}
+
+void AnswerText::appendEntry(std::string_view bytes) {
+    const std::size_t firstChanged = m_pages.empty() ? 0 : m_pages.size() - 1;
+    if (size() > 0)
+        pageToAppendTo().append(TextPage::kBreak);
+    // Runs without CR or LF go in whole; each CR LF, CR or LF is one break.
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t runEnd = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        while (i < runEnd) {
+            TextPage& page = pageToAppendTo();
+            const std::size_t room = TextPage::kFillChars - page.size();
+            const std::size_t take = std::min(room, runEnd - i);
+            page.appendLatin1(bytes.substr(i, take));
+            i += take;
+        }
+        if (i == bytes.size())
+            break;
+        i += bytes.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+        pageToAppendTo().append(TextPage::kBreak);
+    }
+    recountFrom(firstChanged);
+}
+
+void AnswerText::insert(Offset at, std::u16string_view text) {
+    if (text.empty())
+        return;
+    at = std::min(at, size());
+    const std::u16string characters = withBreaksAsOne(text);
+    if (at == size()) {
+        const std::size_t firstChanged = m_pages.empty() ? 0 : m_pages.size() - 1;
+        for (const char16_t character : characters)
+            pageToAppendTo().append(character);
+        recountFrom(firstChanged);
+        return;
+    }
+    const PagePlace place = placeOf(at);
+    TextPage& page = m_pages[place.page];
+    if (page.size() + characters.size() <= TextPage::kMaxChars) {
+        page.insert(place.position, characters);
+    } else {
+        // Too much for one page: what follows the place moves, after the new text,
+        // into pages of their own.
+        const std::u16string rest = characters + page.takeFrom(place.position);
+        if (page.size() == 0) {
+            m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(place.page));
+            insertAsPages(place.page, rest);
+        } else {
+            page.shrink();
+            insertAsPages(place.page + 1, rest);
+        }
+    }
+    recountFrom(place.page);
+}
+
+void AnswerText::remove(Offset from, Offset count) {
+    from = std::min(from, size());
+    count = std::min(count, size() - from);
+    if (count == 0)
+        return;
+    const PagePlace place = placeOf(from);
+    std::size_t page = place.page;
+    std::size_t position = place.position;
+    for (Offset left = count; left > 0; ++page, position = 0) {
+        TextPage& current = m_pages[page];
+        const std::size_t end =
+            static_cast<std::size_t>(std::min<Offset>(current.size(), position + left));
+        left -= end - position;
+        if (position == 0 && end == current.size())
+            current = TextPage(); // wholly removed: dropped below
+        else
+            current.erase(position, end);
+    }
+    const auto first = m_pages.begin() + static_cast<std::ptrdiff_t>(place.page);
+    const auto last = m_pages.begin() + static_cast<std::ptrdiff_t>(page);
+    m_pages.erase(std::remove_if(first, last, [](const TextPage& p) { return p.size() == 0; }),
+                  last);
+    recountFrom(joinSmallPages(std::min(place.page, m_pages.size())));
+}
+
+std::size_t AnswerText::bytesHeld() const {
+    std::size_t bytes = sizeof(*this) + (m_pages.capacity() - m_pages.size()) * sizeof(TextPage) +
+                        m_charsBefore.capacity() * sizeof(Offset) +
+                        m_breaksBefore.capacity() * sizeof(std::uint64_t);
+    for (const TextPage& page : m_pages)
+        bytes += page.bytesHeld();
+    return bytes;
+}
+
+AnswerText::PagePlace AnswerText::placeOf(Offset offset) const {
+    const std::size_t page = static_cast<std::size_t>(
+        std::upper_bound(m_charsBefore.begin(), m_charsBefore.end(), offset) -
+        m_charsBefore.begin() - 1);
+    return {page, static_cast<std::size_t>(offset - m_charsBefore[page])};
+}
+
+TextPage& AnswerText::pageToAppendTo() {
+    if (m_pages.empty() || m_pages.back().size() >= TextPage::kFillChars) {
+        if (!m_pages.empty())
+            m_pages.back().shrink();
+        m_pages.emplace_back().reserveFull();
+    }
+    return m_pages.back();
+}
+
+void AnswerText::insertAsPages(std::size_t before, std::u16string_view characters) {
+    std::vector<TextPage> pages;
+    for (std::size_t start = 0; start < characters.size(); start += TextPage::kFillChars) {
+        TextPage& page = pages.emplace_back();
+        page.insert(0, characters.substr(start, TextPage::kFillChars));
+        page.shrink();
+    }
+    m_pages.insert(m_pages.begin() + static_cast<std::ptrdiff_t>(before),
+                   std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+}
+
+std::size_t AnswerText::joinSmallPages(std::size_t page) {
+    // A page that a removal left small joins the page after it, and the page before
+    // takes it in turn, as long as the two fit one page: many removals never leave
+    // many tiny pages.
+    std::size_t firstChanged = page;
+    const auto joinWithNext = [this](std::size_t first) {
+        if (first + 1 >= m_pages.size() ||
+            m_pages[first].size() + m_pages[first + 1].size() > TextPage::kFillChars)
+            return false;
+        m_pages[first].appendPage(m_pages[first + 1]);
+        m_pages[first].shrink();
+        m_pages.erase(m_pages.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+        return true;
+    };
+    if (page < m_pages.size())
+        joinWithNext(page);
+    if (page > 0 && joinWithNext(page - 1))
+        firstChanged = page - 1;
+    return firstChanged;
+}
+
+void AnswerText::recountFrom(std::size_t page) {
+    m_charsBefore.resize(m_pages.size() + 1);
+    m_breaksBefore.resize(m_pages.size() + 1);
+    for (std::size_t i = page; i < m_pages.size(); ++i) {
+        m_charsBefore[i + 1] = m_charsBefore[i] + m_pages[i].size();
+        m_breaksBefore[i + 1] = m_breaksBefore[i] + m_pages[i].breaks().size();
+    }
+}
