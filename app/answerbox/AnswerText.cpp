@@ -25,6 +25,9 @@ std::u16string withBreaksAsOne(std::u16string_view text) {
 
 } // namespace
 
+AnswerText::AnswerText(std::size_t pageFill)
+    : m_pageFill(std::clamp<std::size_t>(pageFill, 1, TextPage::kFillChars)) {}
+
 AnswerText::Offset AnswerText::lineStart(std::uint64_t line) const {
     if (line == 0)
         return 0;
@@ -82,7 +85,7 @@ void AnswerText::appendEntry(std::string_view bytes) {
         const std::size_t runEnd = std::min(bytes.find_first_of("\r\n", i), bytes.size());
         while (i < runEnd) {
             TextPage& page = pageToAppendTo();
-            const std::size_t room = TextPage::kFillChars - page.size();
+            const std::size_t room = m_pageFill - page.size();
             const std::size_t take = std::min(room, runEnd - i);
             page.appendLatin1(bytes.substr(i, take));
             i += take;
@@ -109,7 +112,7 @@ void AnswerText::insert(Offset at, std::u16string_view text) {
     }
     const PagePlace place = placeOf(at);
     TextPage& page = m_pages[place.page];
-    if (page.size() + characters.size() <= TextPage::kMaxChars) {
+    if (page.size() + characters.size() <= 2 * m_pageFill) {
         page.insert(place.position, characters);
     } else {
         // Too much for one page: what follows the place moves, after the new text,
@@ -168,19 +171,19 @@ AnswerText::PagePlace AnswerText::placeOf(Offset offset) const {
 }
 
 TextPage& AnswerText::pageToAppendTo() {
-    if (m_pages.empty() || m_pages.back().size() >= TextPage::kFillChars) {
+    if (m_pages.empty() || m_pages.back().size() >= m_pageFill) {
         if (!m_pages.empty())
             m_pages.back().shrink();
-        m_pages.emplace_back().reserveFull();
+        m_pages.emplace_back().reserve(m_pageFill);
     }
     return m_pages.back();
 }
 
 void AnswerText::insertAsPages(std::size_t before, std::u16string_view characters) {
     std::vector<TextPage> pages;
-    for (std::size_t start = 0; start < characters.size(); start += TextPage::kFillChars) {
+    for (std::size_t start = 0; start < characters.size(); start += m_pageFill) {
         TextPage& page = pages.emplace_back();
-        page.insert(0, characters.substr(start, TextPage::kFillChars));
+        page.insert(0, characters.substr(start, m_pageFill));
         page.shrink();
     }
     m_pages.insert(m_pages.begin() + static_cast<std::ptrdiff_t>(before),
@@ -194,7 +197,7 @@ std::size_t AnswerText::joinSmallPages(std::size_t page) {
     std::size_t firstChanged = page;
     const auto joinWithNext = [this](std::size_t first) {
         if (first + 1 >= m_pages.size() ||
-            m_pages[first].size() + m_pages[first + 1].size() > TextPage::kFillChars)
+            m_pages[first].size() + m_pages[first + 1].size() > m_pageFill)
             return false;
         m_pages[first].appendPage(m_pages[first + 1]);
         m_pages[first].shrink();

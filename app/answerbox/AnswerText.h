@@ -23,6 +23,10 @@ class AnswerText {
 public:
     using Offset = std::uint64_t;
 
+    // Pages are filled to `pageFill` characters (at most TextPage::kFillChars); the
+    // tests make them small, to cut and join many.
+    explicit AnswerText(std::size_t pageFill = TextPage::kFillChars);
+
     Offset size() const { return m_charsBefore.back(); }
     // An empty text is one empty line.
     std::uint64_t lineCount() const { return m_breaksBefore.back() + 1; }
@@ -64,6 +68,7 @@ private:
     // Counts again from `page` on, after the pages from it changed.
     void recountFrom(std::size_t page);
 
+    std::size_t m_pageFill;
     std::vector<TextPage> m_pages; // none is empty
     // One more entry than pages: the characters / breaks before each page, the last
     // the whole text's.

@@ -20,11 +20,11 @@ std::size_t TextPage::breaksBefore(std::size_t position) const {
                                     m_breaks.begin());
 }
 
-void TextPage::reserveFull() {
+void TextPage::reserve(std::size_t characters) {
     if (m_wide)
-        m_wideChars.reserve(kFillChars);
+        m_wideChars.reserve(characters);
     else
-        m_narrowChars.reserve(kFillChars);
+        m_narrowChars.reserve(characters);
 }
 
 void TextPage::append(char16_t character) {
