@@ -79,21 +79,28 @@ void AnswerText::appendEntry(std::string_view bytes) {
     const std::size_t firstChanged = m_pages.empty() ? 0 : m_pages.size() - 1;
     if (size() > 0)
         pageToAppendTo().append(TextPage::kBreak);
-    // Runs without CR or LF go in whole; each CR LF, CR or LF is one break.
+    // Runs without CR or LF go in whole; each CR LF, CR or LF is one break. The next
+    // CR and the next LF are each looked for once, so a run of one never makes the
+    // search for the other go over the same bytes again.
+    std::size_t nextCr = bytes.find('\r');
+    std::size_t nextLf = bytes.find('\n');
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t runEnd = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        const std::size_t runEnd = std::min({nextCr, nextLf, bytes.size()});
         while (i < runEnd) {
             TextPage& page = pageToAppendTo();
-            const std::size_t room = m_pageFill - page.size();
-            const std::size_t take = std::min(room, runEnd - i);
-            page.appendLatin1(bytes.substr(i, take));
+            const std::size_t take = std::min(m_pageFill - page.size(), runEnd - i);
+            page.appendWithoutBreaks(bytes.substr(i, take));
             i += take;
         }
         if (i == bytes.size())
             break;
         i += bytes.compare(i, 2, "\r\n") == 0 ? 2 : 1;
         pageToAppendTo().append(TextPage::kBreak);
+        if (nextCr < i)
+            nextCr = bytes.find('\r', i);
+        if (nextLf < i)
+            nextLf = bytes.find('\n', i);
     }
     recountFrom(firstChanged);
 }

@@ -35,7 +35,8 @@ public:
     void reserve(std::size_t characters);
     // Characters with their breaks already as kBreak.
     void append(char16_t character);
-    void appendLatin1(std::string_view characters);
+    // Latin-1 characters among which is no break.
+    void appendWithoutBreaks(std::string_view latin1);
     void insert(std::size_t position, std::u16string_view characters);
     void erase(std::size_t from, std::size_t to);
     // Moves what follows `position` out of this page.

@@ -11,6 +11,7 @@
 //      (--quick: small sizes, to see that it works)
 
 #include "BenchedBox.h"
+#include "EditCost.h"
 #include "FeedRun.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ struct Scale {
     std::size_t cpuMegabytes;
     int cpuRuns;
     std::size_t widthAfter;
+    std::vector<std::size_t> editSizes;
 };
 
 struct Mark {
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
         }
         QCoreApplication application(argc, argv);
         const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
-        const Scale scale = quick ? Scale{{1, 2}, 1, 3, 2} : Scale{{10, 100}, 10, 3, 20};
+        const Scale scale =
+            quick ? Scale{{1, 2}, 1, 3, 2, {1, 4}} : Scale{{10, 100}, 10, 3, 20, {1, 400}};
         const std::vector<QString> boxes = benchedBoxNames();
         std::printf("answer box benchmark, on the %s platform; frames of 100 ms of a stream: "
                     "4 KB chunks at 1 MB/s (25 a frame), 110-byte chunks every 2 ms (50 a frame)\n",
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
         printMemory(boxes, scale);
         printCpu(boxes, scale);
         printWidthChange(boxes, scale);
+        printEditCost(scale.editSizes);
         std::printf("\nTo reach: at most 1.5 MB per MB shown (aim 1.2); at most 0.4x "
                     "QPlainTextEdit's CPU at both chunk sizes; a width change under 10 ms "
                     "with nothing that stays.\n");
