@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlainTextEditBox.h"
 
-#include "LineText.h"
+#include "PlainTextAnswers.h"
 
 #include <QFontMetricsF>
 #include <QScrollBar>
@@ -27,14 +27,7 @@ PlainTextEditBox::PlainTextEditBox() {
 
 void PlainTextEditBox::appendEntries(const std::vector<std::string>& chunks) {
     QTextDocument& document = *m_box.document();
-    bool separated = !document.isEmpty();
-    QString text;
-    for (const std::string& chunk : chunks) {
-        if (separated)
-            text += QChar::ParagraphSeparator;
-        text += QString::fromStdU16String(lineBytesToText(chunk));
-        separated = separated || !chunk.empty();
-    }
+    const QString text = oneInsertForChunks(document, chunks);
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
