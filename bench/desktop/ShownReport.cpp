@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShownReport.h"
 
+#include "AnswerEdit.h"
 #include "MonotonicClock.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ namespace {
 
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QPlainTextEdit& box) : QObject(&box), m_box(box) {}
+    PaintWatch(QAbstractScrollArea& box, std::function<HeldText()> held)
+        : QObject(&box), m_held(std::move(held)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || m_inside)
@@ -28,25 +30,39 @@ public:
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
-        const QTextDocument& document = *m_box.document();
-        // Every block holds one separator more than its text; the stream has no line ends.
-        std::printf("shown %d %d %lld\n", document.characterCount() - document.blockCount(),
-                    document.blockCount(), monotonicNs());
+        const auto [characters, lines] = m_held();
+        std::printf("shown %lld %lld %lld\n", characters, lines, monotonicNs());
         std::fflush(stdout);
         return true;
     }
 
 private:
-    QPlainTextEdit& m_box;
+    std::function<HeldText()> m_held;
     bool m_inside = false;
 };
 
 } // namespace
 
 void reportShownText(QPlainTextEdit& box) {
-    box.viewport()->installEventFilter(new PaintWatch(box));
+    const QTextDocument& document = *box.document();
+    // Every block holds one separator more than its text; the stream has no line ends.
+    reportShownText(box, [&document] {
+        return HeldText{document.characterCount() - document.blockCount(), document.blockCount()};
+    });
+}
+
+void reportShownText(AnswerEdit& box) {
+    const AnswerText& text = box.text();
+    reportShownText(box, [&text] {
+        const auto lines = static_cast<long long>(text.lineCount());
+        return HeldText{static_cast<long long>(text.size()) - (lines - 1), lines};
+    });
+}
+
+void reportShownText(QAbstractScrollArea& box, std::function<HeldText()> held) {
+    box.viewport()->installEventFilter(new PaintWatch(box, held));
     auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &box);
-    QObject::connect(commands, &QSocketNotifier::activated, &box, [commands, &box] {
+    QObject::connect(commands, &QSocketNotifier::activated, &box, [commands, held] {
         char text[256];
         const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
         if (length <= 0) {
@@ -57,9 +73,8 @@ void reportShownText(QPlainTextEdit& box) {
         const QByteArray lines(text, static_cast<int>(length));
         for (const QByteArray& command : lines.split('\n')) {
             if (command == "count") {
-                const QTextDocument& document = *box.document();
-                std::printf("holds %d %d\n", document.characterCount() - document.blockCount(),
-                            document.blockCount());
+                const auto [characters, lines] = held();
+                std::printf("holds %lld %lld\n", characters, lines);
             } else if (command == "heap") {
                 const struct mallinfo2 info = mallinfo2();
                 std::printf("heap %zu\n", info.uordblks + info.hblkhd);

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
+#include <utility>
+
+class AnswerEdit;
+class QAbstractScrollArea;
 class QPlainTextEdit;
 
 // What a window under the desktop benchmark tells the benchmark on its standard
@@ -14,3 +19,8 @@ class QPlainTextEdit;
 //   "heap <bytes>" for a line "heap" on standard input: the heap in use.
 // The text box is watched, never changed, so the window does what it does alone.
 void reportShownText(QPlainTextEdit& box);
+void reportShownText(AnswerEdit& box);
+
+// What a box holds: its characters (line breaks between entries not counted) and lines.
+using HeldText = std::pair<long long, long long>;
+void reportShownText(QAbstractScrollArea& box, std::function<HeldText()> held);

@@ -5,11 +5,11 @@
 //
 // Run: window_host DEVICE
 
+#include "AnswerEdit.h"
 #include "Program.h"
 #include "ShownReport.h"
 #include "Unit1.h"
 
-#include <QPlainTextEdit>
 
 #include <cstdio>
 
@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
         form.Button1Click();
         if (!form.ComPort1.connected())
             std::fprintf(stderr, "window_host: not connected to %s\n", device);
-        reportShownText(*form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+        reportShownText(*form.findChild<AnswerEdit*>(QStringLiteral("Memo1")));
     });
 }
