@@ -363,28 +363,47 @@ std::pair<AnswerEdit::Offset, AnswerEdit::Offset> AnswerEdit::wordAt(Offset offs
 }
 
 void AnswerEdit::pageUpDown(bool down, bool keepAnchor) {
-    // Both the view and the caret move by the visual lines the view holds whole.
-    int lines = 0;
-    qreal y = topOffset();
-    for (std::optional<LinePlace> place = m_top; place; place = nextPlace(*place)) {
-        const QTextLayout& layout = layoutOf(place->line);
-        const QTextLine textLine = layout.lineAt(place->visualLine);
-        if (y + textLine.y() + textLine.height() > viewport()->height())
-            break;
-        ++lines;
-        if (place->visualLine + 1 >= layout.lineCount())
-            y += heightOf(place->line);
-    }
-    lines = std::max(1, lines);
+    // As a plain text box pages: the view moves by what it shows whole, and the
+    // caret keeps its height in the view (to the first or last line at an end).
+    ensureVisible(m_position);
     const qreal x = caretX();
-    LinePlace caret = placeOf(m_position);
-    for (int moved = 0; moved < lines; ++moved) {
-        const auto next = down ? nextPlace(caret) : previousPlace(caret);
-        if (!next)
-            break;
-        caret = *next;
+    const auto topOfPlace = [this](LinePlace place) {
+        const std::optional<qreal> top = topInView(place.line);
+        return top ? *top + layoutOf(place.line).lineAt(place.visualLine).y() : 0.0;
+    };
+    const qreal keptY = topOfPlace(placeOf(m_position));
+    const LinePlace oldTop = m_top;
+    if (down) {
+        std::optional<LinePlace> place = m_top;
+        qreal y = topOffset();
+        for (; place; place = nextPlace(*place)) {
+            const QTextLine textLine = layoutOf(place->line).lineAt(place->visualLine);
+            if (y + textLine.y() + textLine.height() > viewport()->height())
+                break;
+            if (place->visualLine + 1 >= visualLinesOf(place->line))
+                y += heightOf(place->line);
+        }
+        if (place)
+            setTop(std::min(*place, maximumTop()));
+    } else {
+        qreal above = 0;
+        LinePlace top = m_top;
+        for (auto previous = previousPlace(top); previous; previous = previousPlace(top)) {
+            above += layoutOf(previous->line).lineAt(previous->visualLine).height();
+            if (above > viewport()->height())
+                break;
+            top = *previous;
+        }
+        setTop(top);
     }
-    scrollByLines(down ? lines : -lines);
+    const bool atEnd = m_top == oldTop;
+    LinePlace caret = placeOf(m_position);
+    for (auto next = down ? nextPlace(caret) : previousPlace(caret); next;
+         next = down ? nextPlace(caret) : previousPlace(caret)) {
+        caret = *next;
+        if (!atEnd && (down ? topOfPlace(caret) >= keptY : topOfPlace(caret) <= keptY))
+            break;
+    }
     moveCaret(offsetIn(caret, x), keepAnchor);
     m_keptX = x;
 }

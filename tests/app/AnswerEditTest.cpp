@@ -78,7 +78,19 @@ protected:
     // fraction of a pixel is carried over from scrolling painted pixels.
     void scrollReferenceToEnd() {
         reference.viewport()->setUpdatesEnabled(false);
+        reference.verticalScrollBar()->setValue(0);
         reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
+        reference.viewport()->setUpdatesEnabled(true);
+    }
+
+    // A plain text box that scrolled while painting carries a fraction of a pixel
+    // over; scrolled away and back with its updates off, it is at the line exactly.
+    void settleReferenceScroll() {
+        QScrollBar& bar = *reference.verticalScrollBar();
+        const int value = bar.value();
+        reference.viewport()->setUpdatesEnabled(false);
+        bar.setValue(value == bar.maximum() ? value - 1 : value + 1);
+        bar.setValue(value);
         reference.viewport()->setUpdatesEnabled(true);
     }
 
@@ -93,6 +105,9 @@ protected:
 
     // Pixels that differ between the two boxes as drawn now; where, when any do.
     int differingPixels(const std::string& label = "") {
+        // Only one of them can have the focus: compare them both without.
+        reference.clearFocus();
+        box.clearFocus();
         QTest::qWait(0);
         const QImage expected = reference.grab().toImage();
         const QImage shown = box.grab().toImage();
@@ -205,6 +220,7 @@ TEST_F(AnswerEditTest, ScrollsByVisualLinesAsThePlainTextBoxDid) {
     feed(chunks);
     ASSERT_EQ(differingPixels(), 0);
     typeIntoBoth({{Qt::Key_Home, Qt::ControlModifier}});
+    settleReferenceScroll();
     EXPECT_EQ(differingPixels(), 0) << "at the top";
     for (int step = 0; step < 4; ++step) {
         typeIntoBoth({{Qt::Key_PageDown, Qt::NoModifier}});
@@ -282,12 +298,12 @@ TEST_F(AnswerEditTest, TextOutsideLatin1IsKeptAndTheClipboardCarriesTheSelection
     QTest::keyClick(&box, Qt::Key_Left);
     QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
     QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "OK");
-    EXPECT_EQ(box.toPlainText(), QString::fromUtf8(" €ü"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "OK ") << "a word with the space after it";
+    EXPECT_EQ(box.toPlainText(), QString::fromUtf8("€ü"));
     QTest::keyClick(&box, Qt::Key_End);
     QGuiApplication::clipboard()->setText("pasted\r\nline");
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(box.toPlainText(), QString::fromUtf8(" €üpasted\nline"));
+    EXPECT_EQ(box.toPlainText(), QString::fromUtf8("€üpasted\nline"));
     EXPECT_EQ(box.text().lineCount(), 2u);
 }
 
@@ -309,6 +325,7 @@ TEST_F(AnswerEditTest, TheMouseSelectsAsInThePlainTextBox) {
     EXPECT_FALSE(box.selectedText().isEmpty());
 
     // Pressed and dragged below the view: the view follows and the selection grows.
+    feed(Chunks(20, "OK"));
     box.setCursorPosition(0);
     box.ensureVisible(0);
     const AnswerEdit::LinePlace top = box.viewTop();
@@ -319,7 +336,8 @@ TEST_F(AnswerEditTest, TheMouseSelectsAsInThePlainTextBox) {
     QTest::qWait(450);
     QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, QPoint(40, 200));
     EXPECT_LT(top, box.viewTop());
-    EXPECT_GT(box.selectionEnd(), box.text().lineStart(2));
+    EXPECT_GT(box.selectionEnd(), box.text().lineStart(8));
+    EXPECT_EQ(box.selectionStart(), 0u);
 }
 
 TEST_F(AnswerEditTest, ATripleClickSelectsTheLine) {
