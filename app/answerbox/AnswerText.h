@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PageIndex.h"
 #include "TextPage.h"
 
 #include <cstddef>
@@ -16,16 +17,20 @@
 // it is in. Offsets are 64 bits, so the text may pass 4 GiB.
 //
 // The text sits in pages of a few thousand characters, each with its breaks' places,
-// and a running count of characters and breaks before each page; so an edit moves at
-// most one page's characters and the counts after it, and a line or an offset is
-// found by a binary search over the pages, then within one.
+// and an index of the characters and breaks before each page; so an edit moves at
+// most one page's characters, and a line or an offset is found in a number of steps
+// that grows with the logarithm of the number of pages, then within one page.
 class AnswerText {
 public:
     using Offset = std::uint64_t;
 
-    Offset size() const { return m_charsBefore.back(); }
+    // Pages are filled to `pageFill` characters (at most TextPage::kFillChars); the
+    // tests make them small, to cut and join many.
+    explicit AnswerText(std::size_t pageFill = TextPage::kFillChars);
+
+    Offset size() const { return m_index.totals().characters; }
     // An empty text is one empty line.
-    std::uint64_t lineCount() const { return m_breaksBefore.back() + 1; }
+    std::uint64_t lineCount() const { return m_index.totals().breaks + 1; }
     // Lines past the last are taken as the last.
     Offset lineStart(std::uint64_t line) const;
     // Without its break.
@@ -58,15 +63,15 @@ private:
     // The page an append goes to: the last one while it has room.
     TextPage& pageToAppendTo();
     void insertAsPages(std::size_t after, std::u16string_view characters);
-    // Joins small neighbours around `page` after a removal; returns the first page
-    // whose counts changed.
-    std::size_t joinSmallPages(std::size_t page);
-    // Counts again from `page` on, after the pages from it changed.
-    void recountFrom(std::size_t page);
+    // Joins small neighbours around `page` after a removal.
+    void joinSmallPages(std::size_t page);
+    // Tells the index what changed: pages [first, last) in place; the last page
+    // and the pages after the first `pagesBefore`; or anything.
+    void reindex(std::size_t first, std::size_t last);
+    void reindexAppended(std::size_t pagesBefore);
+    void reindexAll();
 
+    std::size_t m_pageFill;
     std::vector<TextPage> m_pages; // none is empty
-    // One more entry than pages: the characters / breaks before each page, the last
-    // the whole text's.
-    std::vector<Offset> m_charsBefore{0};
-    std::vector<std::uint64_t> m_breaksBefore{0};
+    PageIndex m_index;
 };

@@ -20,11 +20,11 @@ std::size_t TextPage::breaksBefore(std::size_t position) const {
                                     m_breaks.begin());
 }
 
-void TextPage::reserveFull() {
+void TextPage::reserve(std::size_t characters) {
     if (m_wide)
-        m_wideChars.reserve(kFillChars);
+        m_wideChars.reserve(characters);
     else
-        m_narrowChars.reserve(kFillChars);
+        m_narrowChars.reserve(characters);
 }
 
 void TextPage::append(char16_t character) {
@@ -38,16 +38,12 @@ void TextPage::append(char16_t character) {
         m_narrowChars.push_back(static_cast<char>(character));
 }
 
-void TextPage::appendLatin1(std::string_view characters) {
-    const std::size_t start = size();
-    for (std::size_t i = 0; i < characters.size(); ++i)
-        if (characters[i] == static_cast<char>(kBreak))
-            m_breaks.push_back(position16(start + i));
+void TextPage::appendWithoutBreaks(std::string_view latin1) {
     if (m_wide)
-        for (const char character : characters)
+        for (const char character : latin1)
             m_wideChars.push_back(static_cast<unsigned char>(character));
     else
-        m_narrowChars.append(characters);
+        m_narrowChars.append(latin1);
 }
 
 void TextPage::insert(std::size_t position, std::u16string_view characters) {

@@ -16,10 +16,9 @@
 class TextPage {
 public:
     static constexpr char16_t kBreak = u'\n';
-    // A page is filled to this many characters; one that grows past kMaxChars
-    // is cut into pages of kFillChars.
+    // A page is filled to this many characters; one that grows past twice that is
+    // cut into pages of it.
     static constexpr std::size_t kFillChars = 16384;
-    static constexpr std::size_t kMaxChars = 2 * kFillChars;
 
     std::size_t size() const { return m_wide ? m_wideChars.size() : m_narrowChars.size(); }
     bool isWide() const { return m_wide; }
@@ -32,11 +31,12 @@ public:
     // The breaks before `position`.
     std::size_t breaksBefore(std::size_t position) const;
 
-    // Room for a full page, for the page that text is appended to.
-    void reserveFull();
+    // Room for a page that text is appended to.
+    void reserve(std::size_t characters);
     // Characters with their breaks already as kBreak.
     void append(char16_t character);
-    void appendLatin1(std::string_view characters);
+    // Latin-1 characters among which is no break.
+    void appendWithoutBreaks(std::string_view latin1);
     void insert(std::size_t position, std::u16string_view characters);
     void erase(std::size_t from, std::size_t to);
     // Moves what follows `position` out of this page.

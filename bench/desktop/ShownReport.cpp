@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShownReport.h"
 
-#include "AnswerEdit.h"
 #include "MonotonicClock.h"
 
 #include <QCoreApplication>
@@ -12,6 +11,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <utility>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -20,8 +20,8 @@ namespace {
 
 class PaintWatch : public QObject {
 public:
-    PaintWatch(QAbstractScrollArea& box, std::function<HeldText()> held)
-        : QObject(&box), m_held(std::move(held)) {}
+    PaintWatch(QWidget& view, std::function<ShownCounts()> counts)
+        : QObject(&view), m_counts(std::move(counts)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || m_inside)
@@ -30,39 +30,23 @@ public:
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
-        const auto [characters, lines] = m_held();
-        std::printf("shown %lld %lld %lld\n", characters, lines, monotonicNs());
+        const ShownCounts counts = m_counts();
+        std::printf("shown %lld %lld %lld\n", counts.characters, counts.lines, monotonicNs());
         std::fflush(stdout);
         return true;
     }
 
 private:
-    std::function<HeldText()> m_held;
+    std::function<ShownCounts()> m_counts;
     bool m_inside = false;
 };
 
 } // namespace
 
-void reportShownText(QPlainTextEdit& box) {
-    const QTextDocument& document = *box.document();
-    // Every block holds one separator more than its text; the stream has no line ends.
-    reportShownText(box, [&document] {
-        return HeldText{document.characterCount() - document.blockCount(), document.blockCount()};
-    });
-}
-
-void reportShownText(AnswerEdit& box) {
-    const AnswerText& text = box.text();
-    reportShownText(box, [&text] {
-        const auto lines = static_cast<long long>(text.lineCount());
-        return HeldText{static_cast<long long>(text.size()) - (lines - 1), lines};
-    });
-}
-
-void reportShownText(QAbstractScrollArea& box, std::function<HeldText()> held) {
-    box.viewport()->installEventFilter(new PaintWatch(box, held));
-    auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &box);
-    QObject::connect(commands, &QSocketNotifier::activated, &box, [commands, held] {
+void reportShownText(QWidget& view, std::function<ShownCounts()> counts) {
+    view.installEventFilter(new PaintWatch(view, counts));
+    auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &view);
+    QObject::connect(commands, &QSocketNotifier::activated, &view, [commands, counts] {
         char text[256];
         const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
         if (length <= 0) {
@@ -73,8 +57,8 @@ void reportShownText(QAbstractScrollArea& box, std::function<HeldText()> held) {
         const QByteArray lines(text, static_cast<int>(length));
         for (const QByteArray& command : lines.split('\n')) {
             if (command == "count") {
-                const auto [characters, lines] = held();
-                std::printf("holds %lld %lld\n", characters, lines);
+                const ShownCounts held = counts();
+                std::printf("holds %lld %lld\n", held.characters, held.lines);
             } else if (command == "heap") {
                 const struct mallinfo2 info = mallinfo2();
                 std::printf("heap %zu\n", info.uordblks + info.hblkhd);
@@ -82,5 +66,14 @@ void reportShownText(QAbstractScrollArea& box, std::function<HeldText()> held) {
         }
         std::fflush(stdout);
     });
-    box.viewport()->update();
+    view.update();
+}
+
+void reportShownText(QPlainTextEdit& box) {
+    const QTextDocument& document = *box.document();
+    // Every block holds one separator more than its text.
+    reportShownText(*box.viewport(), [&document] {
+        return ShownCounts{document.characterCount() - document.blockCount(),
+                           document.blockCount()};
+    });
 }

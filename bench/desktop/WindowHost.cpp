@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
         form.Button1Click();
         if (!form.ComPort1.connected())
             std::fprintf(stderr, "window_host: not connected to %s\n", device);
-        reportShownText(*form.findChild<AnswerEdit*>(QStringLiteral("Memo1")));
+        const AnswerEdit& memo = *form.findChild<AnswerEdit*>(QStringLiteral("Memo1"));
+        reportShownText(*memo.viewport(), [&text = memo.text()] {
+            const auto lines = static_cast<long long>(text.lineCount());
+            return ShownCounts{static_cast<long long>(text.size()) - (lines - 1), lines};
+        });
     });
 }

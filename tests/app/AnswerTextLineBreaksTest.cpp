@@ -2,11 +2,10 @@
 // The answer box's text takes received chunks and typed text into the same lines
 // as the QPlainTextEdit box it replaces did: each chunk is one entry, CR LF, CR and
 // LF break lines, and nothing else is changed. The reference is a real
-// QPlainTextEdit fed as that box was fed: each chunk's bytes as characters of the
-// same code, inserted at the end after a paragraph separator unless the box was
-// empty; a frame's chunks joined into one insert.
+// QPlainTextEdit fed as that box was fed, a chunk at a time and a frame's chunks
+// in one insert.
 #include "AnswerText.h"
-#include "LineText.h"
+#include "PlainTextAnswers.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -43,23 +42,13 @@ void insertAtEnd(QPlainTextEdit& box, const QString& text) {
 
 // One insert per chunk, as a reply after a quiet spell went in.
 void feedOneByOne(QPlainTextEdit& box, const Chunks& chunks) {
-    for (const std::string& chunk : chunks) {
-        const QString text = QString::fromStdU16String(lineBytesToText(chunk));
-        insertAtEnd(box, box.document()->isEmpty() ? text : QChar::ParagraphSeparator + text);
-    }
+    for (const std::string& chunk : chunks)
+        insertAtEnd(box, oneInsertForChunks(*box.document(), {chunk}));
 }
 
 // All chunks in one insert, as a frame's batch went in.
 void feedAsOneBatch(QPlainTextEdit& box, const Chunks& chunks) {
-    bool separated = !box.document()->isEmpty();
-    QString text;
-    for (const std::string& chunk : chunks) {
-        if (separated)
-            text += QChar::ParagraphSeparator;
-        text += QString::fromStdU16String(lineBytesToText(chunk));
-        separated = separated || !chunk.empty();
-    }
-    insertAtEnd(box, text);
+    insertAtEnd(box, oneInsertForChunks(*box.document(), chunks));
 }
 
 struct BreakCase {

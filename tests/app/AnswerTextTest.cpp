@@ -4,6 +4,7 @@
 // between offsets and lines. The edits are large enough to cut, join and widen
 // pages, and seeded, so a failure comes back with the same seed.
 #include "AnswerText.h"
+#include "PlainAnswerText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,46 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The text as the box must hold it: a plain string, every break an LF.
-class PlainModel {
-public:
-    void appendEntry(std::string_view bytes) {
-        if (!m_text.empty())
-            m_text += u'\n';
-        std::u16string chunk;
-        for (const char byte : bytes)
-            chunk += static_cast<char16_t>(static_cast<unsigned char>(byte));
-        m_text += withOneKindOfBreak(chunk);
-    }
-    void insert(std::size_t at, std::u16string_view text) {
-        m_text.insert(std::min(at, m_text.size()), withOneKindOfBreak(std::u16string(text)));
-    }
-    void remove(std::size_t from, std::size_t count) {
-        from = std::min(from, m_text.size());
-        m_text.erase(from, std::min(count, m_text.size() - from));
-    }
-    const std::u16string& text() const { return m_text; }
-    std::vector<std::size_t> lineStarts() const {
-        std::vector<std::size_t> starts{0};
-        for (std::size_t i = 0; i < m_text.size(); ++i)
-            if (m_text[i] == u'\n')
-                starts.push_back(i + 1);
-        return starts;
-    }
-
-private:
-    static std::u16string withOneKindOfBreak(std::u16string text) {
-        for (std::size_t at = text.find(u"\r\n"); at != std::u16string::npos;
-             at = text.find(u"\r\n", at))
-            text.erase(at, 1);
-        std::replace(text.begin(), text.end(), u'\r', u'\n');
-        std::replace(text.begin(), text.end(), char16_t{0x2029}, u'\n');
-        return text;
-    }
-
-    std::u16string m_text;
-};
 
 class RandomEdits {
 public:
@@ -87,7 +48,7 @@ private:
     std::mt19937_64 m_random;
 };
 
-void expectSame(const AnswerText& text, const PlainModel& model, RandomEdits& random) {
+void expectSame(const AnswerText& text, const PlainAnswerText& model, RandomEdits& random) {
     const std::u16string& plain = model.text();
     ASSERT_EQ(text.size(), plain.size());
     const std::vector<std::size_t> starts = model.lineStarts();
@@ -109,11 +70,15 @@ void expectSame(const AnswerText& text, const PlainModel& model, RandomEdits& ra
 }
 
 TEST(AnswerTextTest, RandomEditsLeaveTheSameTextLinesAndLookupsAsAPlainString) {
-    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // Pages of the program's size, and tiny ones that nearly every edit cuts or joins.
+    for (const auto& [seed, pageFill] : {std::pair{1u, TextPage::kFillChars},
+                                         {2u, TextPage::kFillChars},
+                                         {3u, std::size_t{7}},
+                                         {4u, std::size_t{1}}}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", pages of " + std::to_string(pageFill));
         RandomEdits random(seed);
-        AnswerText text;
-        PlainModel model;
+        AnswerText text(pageFill);
+        PlainAnswerText model;
         for (int edit = 0; edit < 600; ++edit) {
             const std::size_t size = model.text().size();
             switch (random.upTo(5)) {
