@@ -95,6 +95,9 @@ public:
 
     QMenu* createStandardContextMenu();
 
+    // The lines whose layouts are kept now (for the tests and the bench).
+    std::size_t laidOutLines() const { return m_layouts.size(); }
+
 signals:
     // After each appendEntries that added anything.
     void entriesAppended();
