@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AnswerEdit.h"
+#include "BenchedBox.h"
+
+// The program's answer box, the widget over its text, set up as Memo1 is.
+class AnswerEditBox : public BenchedBox {
+public:
+    AnswerEditBox() { m_box.setTabChangesFocus(true); }
+    QWidget* widget() override { return &m_box; }
+    void appendEntries(const std::vector<std::string>& chunks) override {
+        m_box.appendEntries(chunks);
+    }
+    std::uint64_t charactersHeld() const override {
+        const AnswerText& text = m_box.text();
+        return text.size() - (text.lineCount() - 1);
+    }
+
+private:
+    AnswerEdit m_box;
+};
