@@ -171,9 +171,11 @@ private:
     static constexpr qreal kDocumentMargin = 4;
     static constexpr int kCursorWidth = 1;
     static constexpr std::size_t kLaidOutLines = 300;
+    // About a megabyte of layouts and their glyphs; many times what a view shows.
+    static constexpr std::size_t kLaidOutCharacters = 32 * 1024;
 
     AnswerText m_text;
-    mutable LineLayouts m_layouts{kLaidOutLines};
+    mutable LineLayouts m_layouts{kLaidOutLines, kLaidOutCharacters};
     LinePlace m_top;
     Offset m_anchor = 0;
     Offset m_position = 0;
