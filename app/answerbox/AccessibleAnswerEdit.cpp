@@ -121,8 +121,7 @@ QString AccessibleAnswerEdit::text(int startOffset, int endOffset) const {
     const std::uint64_t to = endOffset < 0 ? edit().text().size() : fromAccessible(endOffset);
     if (to <= from)
         return {};
-    // Breaks read as paragraph separators, as a text document gives them.
-    return edit().textRange(from, to - from, QChar::ParagraphSeparator);
+    return edit().textRange(from, to - from);
 }
 
 std::pair<std::uint64_t, std::uint64_t>
@@ -134,25 +133,21 @@ AccessibleAnswerEdit::unitAt(std::uint64_t offset,
     const std::uint64_t start = text.lineStart(line);
     const std::uint64_t length = text.lineLength(line);
     const std::uint64_t withBreak = line + 1 < text.lineCount() ? length + 1 : length;
-    if (offset >= start + length) // the break itself, or the end
-        return boundaryType == QAccessible::CharBoundary && offset < text.size()
-                   ? std::pair{offset, offset + 1}
-                   : std::pair{offset, std::min(start + withBreak, text.size())};
-    const QString lineText = QString::fromStdU16String(text.lineText(line));
-    const int at = static_cast<int>(offset - start);
+    const bool onBreak = offset >= start + length; // the break itself, or the end
+    const auto within = [&](QTextBoundaryFinder::BoundaryType type) {
+        if (onBreak)
+            return std::pair{offset, std::min(offset + 1, text.size())};
+        const QString lineText = QString::fromStdU16String(text.lineText(line));
+        const auto [from, to] = finderUnit(type, lineText, static_cast<int>(offset - start));
+        return std::pair{start + from, start + to};
+    };
     switch (boundaryType) {
-    case QAccessible::CharBoundary: {
-        const auto [from, to] = finderUnit(QTextBoundaryFinder::Grapheme, lineText, at);
-        return {start + from, start + to};
-    }
-    case QAccessible::WordBoundary: {
-        const auto [from, to] = finderUnit(QTextBoundaryFinder::Word, lineText, at);
-        return {start + from, start + to};
-    }
-    case QAccessible::SentenceBoundary: {
-        const auto [from, to] = finderUnit(QTextBoundaryFinder::Sentence, lineText, at);
-        return {start + from, start + to};
-    }
+    case QAccessible::CharBoundary:
+        return within(QTextBoundaryFinder::Grapheme);
+    case QAccessible::WordBoundary:
+        return within(QTextBoundaryFinder::Word);
+    case QAccessible::SentenceBoundary:
+        return within(QTextBoundaryFinder::Sentence);
     case QAccessible::LineBoundary: {
         // The visual line, as the box wraps it; the last one with the break.
         const AnswerEdit::LinePlace place = edit().placeOf(offset);
@@ -171,7 +166,7 @@ QString AccessibleAnswerEdit::unitText(std::pair<std::uint64_t, std::uint64_t> u
                                        int* startOffset, int* endOffset) const {
     *startOffset = accessibleOffset(unit.first);
     *endOffset = accessibleOffset(unit.second);
-    return edit().textRange(unit.first, unit.second - unit.first, QChar::ParagraphSeparator);
+    return edit().textRange(unit.first, unit.second - unit.first);
 }
 
 QString AccessibleAnswerEdit::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,

@@ -95,6 +95,9 @@ public:
 
     QMenu* createStandardContextMenu();
 
+    // The lines whose layouts are kept now (for the tests and the bench).
+    std::size_t laidOutLines() const { return m_layouts.size(); }
+
 signals:
     // After each appendEntries that added anything.
     void entriesAppended();
@@ -168,9 +171,11 @@ private:
     static constexpr qreal kDocumentMargin = 4;
     static constexpr int kCursorWidth = 1;
     static constexpr std::size_t kLaidOutLines = 300;
+    // About a megabyte of layouts and their glyphs; many times what a view shows.
+    static constexpr std::size_t kLaidOutCharacters = 32 * 1024;
 
     AnswerText m_text;
-    mutable LineLayouts m_layouts{kLaidOutLines};
+    mutable LineLayouts m_layouts{kLaidOutLines, kLaidOutCharacters};
     LinePlace m_top;
     Offset m_anchor = 0;
     Offset m_position = 0;

@@ -9,12 +9,15 @@
 #include <memory>
 #include <unordered_map>
 
-// The laid-out lines of a text box, a bounded number of them: the lines in view
-// and those recently used. Once full, making one more drops the least recently
-// used, so memory stays the same however much text the box holds.
+// The laid-out lines of a text box, a bounded number of them and of their
+// characters: the lines in view and those recently used. Once full, making one
+// more drops the least recently used, so memory stays the same however much text
+// the box holds. The layouts keep their shaped glyphs, so a line is shaped once
+// for its layout and its paints.
 class LineLayouts {
 public:
-    explicit LineLayouts(std::size_t capacity) : m_capacity(capacity) {}
+    LineLayouts(std::size_t lines, std::size_t characters)
+        : m_lines(lines), m_characters(characters) {}
 
     // The layout held for `line`, or nullptr; a hit counts as a use.
     QTextLayout* find(std::uint64_t line);
@@ -32,7 +35,11 @@ private:
         std::unique_ptr<QTextLayout> layout;
         std::list<std::uint64_t>::iterator use;
     };
-    std::size_t m_capacity;
+    void drop(std::unordered_map<std::uint64_t, Held>::iterator held);
+
+    std::size_t m_lines;
+    std::size_t m_characters;
+    std::size_t m_charactersHeld = 0;
     std::list<std::uint64_t> m_uses; // most recently used first
     std::unordered_map<std::uint64_t, Held> m_byLine;
 };

@@ -4,10 +4,12 @@
 // and selection, and the same text and selection after the same keys and clicks.
 #include "AnswerEdit.h"
 
-#include "LineText.h"
+#include "AccessibleAnswerEdit.h"
+#include "PlainTextAnswers.h"
 #include "ProgramFonts.h"
 #include "TStyleManager.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -61,16 +63,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
     }
 
-    // Each chunk one entry, as the old box's receive side put them in, scrolled to the newest.
+    // Each chunk one entry, as the old box's receive side put a frame's chunks in,
+    // scrolled to the newest.
     void feed(const Chunks& chunks) {
         box.appendEntries(chunks);
-        for (const std::string& chunk : chunks) {
-            const QString text = QString::fromStdU16String(lineBytesToText(chunk));
-            QTextCursor end(reference.document());
-            end.movePosition(QTextCursor::End);
-            end.insertText(reference.document()->isEmpty() ? text
-                                                           : QChar::ParagraphSeparator + text);
-        }
+        QTextCursor end(reference.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(oneInsertForChunks(*reference.document(), chunks));
         scrollReferenceToEnd();
     }
 
@@ -382,6 +381,77 @@ TEST_F(AnswerEditTest, TabMovesTheFocusOn) {
     QTest::keyClick(first, Qt::Key_Tab);
     EXPECT_TRUE(next->hasFocus());
     EXPECT_TRUE(first->toPlainText().isEmpty());
+}
+
+TEST_F(AnswerEditTest, LayoutsAreKeptOnlyForAFewHundredLinesHoweverManyAreScrolledThrough) {
+    Chunks chunks;
+    for (int i = 0; i < 3000; ++i)
+        chunks.push_back("entry " + std::to_string(i));
+    box.appendEntries(chunks);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
+    for (int page = 0; page < 600; ++page)
+        QTest::keyClick(&box, Qt::Key_PageDown);
+    EXPECT_GT(box.viewTop().line, 2900u);
+    EXPECT_LE(box.laidOutLines(), 300u);
+    EXPECT_EQ(box.cursorRect(box.cursorPosition()).isEmpty(), false) << "the caret in view";
+}
+
+// What a screen reader asks the box, through the interface Qt hands it.
+TEST_F(AnswerEditTest, AScreenReaderReadsTheTextLineByLineAndWordByWord) {
+    box.setAccessibleName("Module answers");
+    box.setAccessibleDescription("Every byte the module sends, as it was received");
+    feed({"OK", "OKsetname and more words " + kLongWords});
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().multiLine);
+    EXPECT_TRUE(accessible->state().editable);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Module answers");
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "Every byte the module sends, as it was received");
+    EXPECT_EQ(accessible->childCount(), 0);
+
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString whole = box.toPlainText();
+    EXPECT_EQ(text->characterCount(), whole.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), whole);
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end),
+              "OK\n");
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), "OKsetname");
+    EXPECT_EQ(start, 3);
+    const QString nextLine = text->textAfterOffset(1, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(nextLine, whole.mid(3, end - 3));
+    EXPECT_EQ(start, 3);
+    EXPECT_LT(end, whole.size()) << "a line as the box wraps it";
+    EXPECT_EQ(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
+              "OK\n");
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
+              whole.mid(3));
+
+    // Where a character is drawn, and which one is drawn there.
+    const int shown = text->characterCount() - 3;
+    const QRect character = text->characterRect(shown);
+    ASSERT_FALSE(character.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(character.center() - QPoint(character.width() / 4, 0)), shown);
+
+    box.setSelection(3, 12);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(3, 12));
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    editable->insertText(2, "+");
+    editable->replaceText(0, 1, "0");
+    editable->deleteText(3, 4);
+    EXPECT_EQ(box.toPlainText().left(12), "0K+OKsetname");
+    EXPECT_EQ(box.text().lineCount(), 1u) << "the break deleted";
 }
 
 } // namespace
