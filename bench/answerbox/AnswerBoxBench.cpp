@@ -41,6 +41,7 @@ struct Scale {
     int cpuRuns;
     std::size_t widthAfter;
     std::vector<std::size_t> editSizes;
+    std::vector<std::size_t> typingSizes;
 };
 
 struct Mark {
@@ -56,6 +57,7 @@ struct FeedResult {
     double widthMs = -1;
     double widthHeapGrowth = 0;
     long long widthPaints = 0;
+    double typingMs = -1;
 };
 
 FeedResult feed(const FeedPlan& plan) {
@@ -75,6 +77,8 @@ FeedResult feed(const FeedPlan& plan) {
             result.widthMs = words[1].toDouble();
             result.widthHeapGrowth = words[2].toDouble();
             result.widthPaints = words[3].toLongLong();
+        } else if (words[0] == "typing" && words.size() == 2) {
+            result.typingMs = words[1].toDouble();
         }
     }
     return result;
@@ -160,6 +164,21 @@ void printWidthChange(const std::vector<QString>& boxes, const Scale& scale) {
     std::printf("\n");
 }
 
+void printTyping(const std::vector<QString>& boxes, const Scale& scale) {
+    std::printf("\nTyping at the end after 4 KB chunks: ms a character, typed and painted\n");
+    printHeader(boxes);
+    const StreamKind& stream = kStreams[0];
+    for (const std::size_t size : scale.typingSizes) {
+        std::printf("%-26s", qPrintable(QStringLiteral("after %1 MB").arg(size)));
+        for (const QString& box : boxes) {
+            FeedPlan plan{box, stream.chunkBytes, stream.chunksPerFrame, {size}, false};
+            plan.typing = true;
+            std::printf(" %19.3f ms", feed(plan).typingMs);
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +191,8 @@ int main(int argc, char** argv) {
         }
         QCoreApplication application(argc, argv);
         const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
-        const Scale scale =
-            quick ? Scale{{1, 2}, 1, 3, 2, {1, 4}} : Scale{{10, 100}, 10, 3, 20, {1, 400}};
+        const Scale scale = quick ? Scale{{1, 2}, 1, 3, 2, {1, 4}, {1, 2}}
+                                  : Scale{{10, 100}, 10, 3, 20, {1, 400}, {1, 100}};
         const std::vector<QString> boxes = benchedBoxNames();
         std::printf("answer box benchmark, on the %s platform; frames of 100 ms of a stream: "
                     "4 KB chunks at 1 MB/s (25 a frame), 110-byte chunks every 2 ms (50 a frame)\n",
@@ -183,6 +202,7 @@ int main(int argc, char** argv) {
         printMemory(boxes, scale);
         printCpu(boxes, scale);
         printWidthChange(boxes, scale);
+        printTyping(boxes, scale);
         printEditCost(scale.editSizes);
         std::printf("\nTo reach: at most 1.5 MB per MB shown (aim 1.2); at most 0.4x "
                     "QPlainTextEdit's CPU at both chunk sizes; a width change under 10 ms "

@@ -16,6 +16,10 @@ public:
     void appendEntries(const std::vector<std::string>& chunks) override {
         m_box.appendEntries(chunks);
     }
+    void typeAtEnd(const QString& character) override {
+        m_box.setCursorPosition(m_box.text().size());
+        m_box.insertText(character);
+    }
     std::uint64_t charactersHeld() const override {
         const AnswerText& text = m_box.text();
         return text.size() - (text.lineCount() - 1);

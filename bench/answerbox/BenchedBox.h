@@ -22,6 +22,8 @@ public:
     // Characters held, line breaks between entries not counted (so equal to the
     // bytes fed when the stream has no line ends of its own).
     virtual std::uint64_t charactersHeld() const = 0;
+    // A character typed by the user at the end of the text, the caret there.
+    virtual void typeAtEnd(const QString& character) = 0;
 };
 
 // The boxes the benchmark knows, by the name it takes on its command line.

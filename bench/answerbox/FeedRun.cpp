@@ -123,6 +123,17 @@ int runFeed(int argc, char** argv, const FeedPlan& plan) {
                     paints.paints - paintsBefore);
         std::fflush(stdout);
     }
+    if (plan.typing) {
+        // Each character typed and then painted, as a user sees it.
+        constexpr int kCharacters = 200;
+        const double began = wallSeconds();
+        for (int i = 0; i < kCharacters; ++i) {
+            box->typeAtEnd(QStringLiteral("x"));
+            QApplication::processEvents();
+        }
+        std::printf("typing %.4f\n", (wallSeconds() - began) * 1e3 / kCharacters);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -135,13 +146,15 @@ QStringList feedArguments(const FeedPlan& plan) {
             QString::number(plan.chunkBytes),
             QString::number(plan.chunksPerFrame),
             marks.join(u','),
-            plan.widthChange ? QStringLiteral("width") : QStringLiteral("-")};
+            plan.widthChange ? QStringLiteral("width")
+            : plan.typing    ? QStringLiteral("typing")
+                             : QStringLiteral("-")};
 }
 
 FeedPlan feedPlanFrom(const QStringList& arguments) {
     if (arguments.size() != 6 || arguments[0] != QLatin1String("--feed"))
         throw std::invalid_argument(
-            "usage: --feed BOX CHUNK_BYTES CHUNKS_PER_FRAME MB[,MB] width|-");
+            "usage: --feed BOX CHUNK_BYTES CHUNKS_PER_FRAME MB[,MB] width|typing|-");
     FeedPlan plan;
     plan.box = arguments[1];
     plan.chunkBytes = arguments[2].toULongLong();
@@ -149,6 +162,7 @@ FeedPlan feedPlanFrom(const QStringList& arguments) {
     for (const QString& mark : arguments[4].split(u','))
         plan.megabyteMarks.push_back(mark.toULongLong());
     plan.widthChange = arguments[5] == QLatin1String("width");
+    plan.typing = arguments[5] == QLatin1String("typing");
     if (plan.chunkBytes == 0 || plan.chunksPerFrame == 0)
         throw std::invalid_argument("chunks of no bytes, or frames of no chunks");
     return plan;

@@ -14,11 +14,13 @@ struct FeedPlan {
     std::size_t chunksPerFrame = 0;
     std::vector<std::size_t> megabyteMarks; // figures are taken as each is reached
     bool widthChange = false;               // after the last mark
+    bool typing = false;                    // after the last mark
 };
 
 // Runs in the child: prints one line per mark,
 //   "mark MB HEAP_GROWTH RESIDENT_GROWTH CPU_SECONDS CHARACTERS PAINTS",
-// then with widthChange "width MILLISECONDS HEAP_GROWTH PAINTS".
+// then with widthChange "width MILLISECONDS HEAP_GROWTH PAINTS", with typing
+// "typing MILLISECONDS_A_CHARACTER".
 int runFeed(int argc, char** argv, const FeedPlan& plan);
 
 // The child's command line for a plan, and back.

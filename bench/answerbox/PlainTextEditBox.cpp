@@ -43,6 +43,11 @@ std::uint64_t PlainTextEditBox::charactersHeld() const {
     return static_cast<std::uint64_t>(document.characterCount() - document.blockCount());
 }
 
+void PlainTextEditBox::typeAtEnd(const QString& character) {
+    m_box.moveCursor(QTextCursor::End);
+    m_box.insertPlainText(character);
+}
+
 int PlainTextEditBox::keepGlyphsOfEntriesInView() {
     const QFontMetricsF metrics(m_box.document()->defaultFont());
     const qreal width = std::max<qreal>(m_box.viewport()->width(), 1);

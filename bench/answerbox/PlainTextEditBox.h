@@ -21,6 +21,7 @@ public:
     QWidget* widget() override { return &m_box; }
     void appendEntries(const std::vector<std::string>& chunks) override;
     std::uint64_t charactersHeld() const override;
+    void typeAtEnd(const QString& character) override;
 
 private:
     int keepGlyphsOfEntriesInView();

@@ -12,6 +12,9 @@ public:
         for (const std::string& chunk : chunks)
             m_text.appendEntry(chunk);
     }
+    void typeAtEnd(const QString& character) override {
+        m_text.insert(m_text.size(), character.toStdU16String());
+    }
     std::uint64_t charactersHeld() const override {
         return m_text.size() - (m_text.lineCount() - 1);
     }
