@@ -155,8 +155,7 @@ void AnswerEdit::notifyInserted(Offset at, Offset count) const {
 void AnswerEdit::notifyRemoved(Offset at, const QString& removed) const {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextRemoveEvent event(const_cast<AnswerEdit*>(this), accessibleOffset(at),
-                                     removed);
+    QAccessibleTextRemoveEvent event(const_cast<AnswerEdit*>(this), accessibleOffset(at), removed);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -328,25 +327,7 @@ std::optional<qreal> AnswerEdit::topInView(std::uint64_t line) const {
     return y;
 }
 
-QRect AnswerEdit::cursorRect(Offset offset) const {
-    offset = std::min(offset, m_text.size());
-    const std::uint64_t line = m_text.lineAt(offset);
-    const std::optional<qreal> top = topInView(line);
-    if (!top)
-        return {};
-    const QTextLayout& layout = layoutOf(line);
-    const int inLine = static_cast<int>(offset - m_text.lineStart(line));
-    const QTextLine textLine = layout.lineForTextPosition(inLine);
-    if (!textLine.isValid())
-        return {};
-    return QRectF(textLine.cursorToX(inLine), *top + textLine.y(), kCursorWidth,
-                  textLine.height())
-        .toAlignedRect();
-}
-
-QRect AnswerEdit::characterRect(Offset offset) const {
-    if (offset >= m_text.size())
-        return {};
+QRectF AnswerEdit::drawnBetween(Offset offset, bool toNextCharacter) const {
     const std::uint64_t line = m_text.lineAt(offset);
     const std::optional<qreal> top = topInView(line);
     if (!top)
@@ -357,13 +338,22 @@ QRect AnswerEdit::characterRect(Offset offset) const {
     if (!textLine.isValid())
         return {};
     const qreal left = textLine.cursorToX(inLine);
-    // A break is as wide as nothing; shown as a sliver at the line's end.
-    const qreal right = inLine < textLine.textStart() + textLine.textLength()
+    // A break (or the caret) is a sliver as wide as the caret.
+    const qreal right = toNextCharacter && inLine < textLine.textStart() + textLine.textLength()
                             ? textLine.cursorToX(inLine + 1)
                             : left + kCursorWidth;
-    return QRectF(std::min(left, right), *top + textLine.y(), std::max<qreal>(1, std::abs(right - left)),
-                  textLine.height())
-        .toAlignedRect();
+    return QRectF(std::min(left, right), *top + textLine.y(),
+                  std::max<qreal>(kCursorWidth, std::abs(right - left)), textLine.height());
+}
+
+QRect AnswerEdit::cursorRect(Offset offset) const {
+    return drawnBetween(std::min(offset, m_text.size()), false).toAlignedRect();
+}
+
+QRect AnswerEdit::characterRect(Offset offset) const {
+    if (offset >= m_text.size())
+        return {};
+    return drawnBetween(offset, true).toAlignedRect();
 }
 
 std::pair<AnswerEdit::Offset, AnswerEdit::Offset>
@@ -426,9 +416,8 @@ void AnswerEdit::paintEvent(QPaintEvent* event) {
             const Offset length = m_text.lineLength(line) + 1;
             QList<QTextLayout::FormatRange> selections;
             if (hasSelection() && selectionStart() < start + length && selectionEnd() > start) {
-                const qint64 from = selectionStart() >= start
-                                        ? static_cast<qint64>(selectionStart() - start)
-                                        : -1;
+                const qint64 from =
+                    selectionStart() >= start ? static_cast<qint64>(selectionStart() - start) : -1;
                 const qint64 to = static_cast<qint64>(std::min(selectionEnd() - start, length));
                 selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
             }
