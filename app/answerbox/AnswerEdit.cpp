@@ -137,9 +137,7 @@ void AnswerEdit::afterEdit(std::uint64_t firstLine, bool linesShifted) {
         m_layouts.forgetFrom(firstLine);
     else
         m_layouts.forget(firstLine);
-    m_top.line = std::min(m_top.line, m_text.lineCount() - 1);
-    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
     viewport()->update();
 }
 
@@ -257,6 +255,14 @@ AnswerEdit::LinePlace AnswerEdit::topShowing(LinePlace bottomLine, bool toEnd) c
 AnswerEdit::LinePlace AnswerEdit::maximumTop() const {
     const std::uint64_t last = m_text.lineCount() - 1;
     return topShowing({last, visualLinesOf(last) - 1}, true);
+}
+
+void AnswerEdit::keepTopInText() {
+    // After an edit or a new width or font the top may name a line or a visual
+    // line that is no more, or lie past the last scroll place.
+    m_top.line = std::min(m_top.line, m_text.lineCount() - 1);
+    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
+    setTop(std::min(m_top, maximumTop()));
 }
 
 void AnswerEdit::setTop(LinePlace top) {
@@ -439,8 +445,7 @@ void AnswerEdit::paintEvent(QPaintEvent* event) {
 void AnswerEdit::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     m_layouts.clear();
-    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
     viewport()->update();
 }
 
@@ -451,7 +456,7 @@ void AnswerEdit::changeEvent(QEvent* event) {
     case QEvent::ApplicationFontChange:
     case QEvent::StyleChange:
         m_layouts.clear();
-        setTop(std::min(m_top, maximumTop()));
+        keepTopInText();
         viewport()->update();
         break;
     case QEvent::ActivationChange:
@@ -469,5 +474,5 @@ void AnswerEdit::scrollContentsBy(int, int) {
 
 void AnswerEdit::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
 }

@@ -144,6 +144,7 @@ private:
     LinePlace topShowing(LinePlace bottomLine, bool toEnd) const;
     LinePlace maximumTop() const;
     void setTop(LinePlace top);
+    void keepTopInText();
     void scrollByLines(int lines);
     // The x the caret keeps while it moves up and down.
     qreal caretX() const;

@@ -266,8 +266,11 @@ void AnswerEdit::moveCaret(Offset position, bool keepAnchor) {
     m_position = std::min(position, m_text.size());
     if (!keepAnchor)
         m_anchor = m_position;
-    if (m_preedit.isEmpty())
+    // A line drawn with an input method's preedit is laid out again without it.
+    if (!m_preedit.isEmpty()) {
+        m_layouts.forget(m_text.lineAt(oldPosition));
         m_layouts.forget(m_text.lineAt(m_position));
+    }
     ensureVisible(m_position);
     restartBlinking();
     if (m_anchor != oldAnchor || m_position != oldPosition)

@@ -245,6 +245,25 @@ TEST_F(AnswerEditTest, ScrollsByVisualLinesAsThePlainTextBoxDid) {
     EXPECT_EQ(box.viewTop(), end);
 }
 
+TEST_F(AnswerEditTest, AWiderBoxOrASmallerFontKeepsTheTopOnTheText) {
+    feed({"OK", kLongWords + " " + kLongWords + " " + kLongWords + " " + kLongWords});
+    ASSERT_GT(box.viewTop().visualLine, 1) << "the top inside the wrapped line";
+    // Wider, the line has fewer visual lines than the top was on: the top stays on
+    // one of them, and the view ends at the text's end, not past it.
+    box.resize(600, 91);
+    QTest::qWait(0);
+    EXPECT_LE(box.viewTop().visualLine, box.placeOf(box.text().size()).visualLine);
+    EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect(box.text().size())));
+    box.resize(347, 91);
+    QFont smaller = box.font();
+    smaller.setPointSize(5);
+    box.setFont(smaller);
+    box.scrollToEnd();
+    QTest::qWait(0);
+    EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect(box.text().size())));
+    EXPECT_FALSE(box.grab().isNull());
+}
+
 TEST_F(AnswerEditTest, EditingKeysDoWhatTheyDidInThePlainTextBox) {
     feed({"OK", kLongWords});
     const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
