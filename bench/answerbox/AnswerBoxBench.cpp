@@ -96,6 +96,7 @@ void printMemory(const std::vector<QString>& boxes, const Scale& scale) {
     printHeader(boxes);
     for (const StreamKind& stream : kStreams) {
         std::vector<FeedResult> results;
+        results.reserve(boxes.size());
         for (const QString& box : boxes)
             results.push_back(
                 feed({box, stream.chunkBytes, stream.chunksPerFrame, scale.memoryMarks, false}));

@@ -4,10 +4,14 @@
 #include "AnswerEdit.h"
 #include "BenchedBox.h"
 
-// The program's answer box, the widget over its text, set up as Memo1 is.
+// The program's answer box, set up as Memo1 is in the window's form.
 class AnswerEditBox : public BenchedBox {
 public:
-    AnswerEditBox() { m_box.setTabChangesFocus(true); }
+    AnswerEditBox() {
+        m_box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_box.setTabChangesFocus(true);
+    }
     QWidget* widget() override { return &m_box; }
     void appendEntries(const std::vector<std::string>& chunks) override {
         m_box.appendEntries(chunks);

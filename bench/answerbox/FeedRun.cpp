@@ -5,13 +5,16 @@
 #include "ProcessFigures.h"
 #include "ProgramFonts.h"
 #include "StreamPattern.h"
+#include "TStyleManager.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGroupBox>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -63,16 +66,23 @@ int runFeed(int argc, char** argv, const FeedPlan& plan) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles); // as the program
+    // The box as the program shows it: in its group box, in the window's font and
+    // style (whose boxes let the group box show through their view).
+    if (!TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"), false))
+        throw std::runtime_error("the program's style is not linked in");
     QWidget window;
-    window.setFixedSize(368, 280); // the program's window, the box where Memo1 is
+    window.setFixedSize(368, 280);
     QFont font = window.font();
     font.setFamily(windowFontFamily());
     window.setFont(font);
+    QGroupBox group(QStringLiteral("Bluetooth answer"), &window);
+    group.setGeometry(8, 122, 353, 119);
     const std::unique_ptr<BenchedBox> box = makeBenchedBox(plan.box);
     QWidget* widget = box->widget();
     if (widget) {
-        widget->setParent(&window);
-        widget->setGeometry(12, 140, 347, 91);
+        widget->setParent(&group);
+        widget->setGeometry(4, 18, 347, 91);
     }
     window.show();
     settle();

@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-void reportShownText(QWidget& view, std::function<ShownCounts()> counts) {
+void reportShownText(QWidget& view, const std::function<ShownCounts()>& counts) {
     view.installEventFilter(new PaintWatch(view, counts));
     auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &view);
     QObject::connect(commands, &QSocketNotifier::activated, &view, [commands, counts] {

@@ -21,5 +21,5 @@ struct ShownCounts {
     long long lines = 0;
 };
 // `view` is the widget the box paints its text on; `counts` reads what it holds.
-void reportShownText(QWidget& view, std::function<ShownCounts()> counts);
+void reportShownText(QWidget& view, const std::function<ShownCounts()>& counts);
 void reportShownText(QPlainTextEdit& box);

@@ -67,7 +67,7 @@ const BreakCase kBreakCases[] = {
     {"empty chunks between and after", {"OK", "", "OK", ""}},
     {"only empty chunks", {"", ""}},
     {"NUL, controls and Latin-1 kept",
-     {std::string("\0\x01\x0b\x0c\x1b[0m\x7f", 10), "\x85\xa0\xe9\xff", "\xe2\x80\xa9"}},
+     {std::string(1, '\0') + "\x01\x0b\x0c\x1b[0m\x7f", "\x85\xa0\xe9\xff", "\xe2\x80\xa9"}},
     {"replies one after another", {"OK", "OKsetname", "OK+Baud=4"}},
 };
 

@@ -25,8 +25,10 @@ public:
     // Mostly Latin-1 with breaks of every kind; now and then a character only a
     // user can type, or a burst long enough to fill pages.
     std::u16string typed() {
-        static const std::u16string kinds[] = {u"a",      u"\r\n",   u"\r",     u"\n",    u"\u2029",
-                                               u"\u00ff", u"\u20ac", u"\u0000", u"\u00a0"};
+        static const std::u16string kinds[] = {
+            u"a",      u"\r\n",   u"\r",     u"\n",
+            u"\u2029", u"\u00ff", u"\u20ac", std::u16string(1, u'\0'),
+            u"\u00a0"};
         const std::size_t length = upTo(20) == 0 ? upTo(40000) : upTo(12);
         std::u16string text;
         while (text.size() < length) {
