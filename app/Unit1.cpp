@@ -5,11 +5,11 @@
 #include "AnswerBox.h"
 #include "AnswerEdit.h"
 #include "ComboBoxNames.h"
+#include "LineText.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
 #include "ProgramFonts.h"
 #include "TApplication.h"
-#include "LineText.h"
 
 #include <QCloseEvent>
 #include <QScopeGuard>

@@ -14,7 +14,6 @@
 #include "ReceiveRun.h"
 #include "StreamPattern.h"
 
-
 #include <cstdio>
 #include <string>
 
@@ -22,8 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, AnswerEdit& memo,
-                std::size_t total) {
+ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, AnswerEdit& memo, std::size_t total) {
     const auto allShown = [&] {
         return module.streamedBytes() >= total &&
                shownCharacters(memo.text()) >= static_cast<long long>(total);
@@ -36,7 +34,7 @@ ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, AnswerEdit& memo,
         run.characters, run.lines,
         run.characters == static_cast<long long>(module.streamedBytes()) ? "MATCH" : "MISMATCH",
         holdsStreamFrom(memo.text(), 0, kStreamPattern) ? "the stream in order and unaltered"
-                                                             : "CORRUPTED",
+                                                        : "CORRUPTED",
         run.complete ? "" : "  [gave up waiting]");
     return run;
 }

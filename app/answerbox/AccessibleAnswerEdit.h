@@ -45,8 +45,8 @@ public:
                              int* startOffset, int* endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                             int* startOffset, int* endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                         int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
@@ -61,8 +61,8 @@ public:
 private:
     AnswerEdit& edit() const;
     // The unit of `boundaryType` holding `offset`, as [from, to), within its line.
-    std::pair<std::uint64_t, std::uint64_t> unitAt(std::uint64_t offset,
-                                                   QAccessible::TextBoundaryType boundaryType) const;
+    std::pair<std::uint64_t, std::uint64_t>
+    unitAt(std::uint64_t offset, QAccessible::TextBoundaryType boundaryType) const;
     QString unitText(std::pair<std::uint64_t, std::uint64_t> unit, int* startOffset,
                      int* endOffset) const;
 };

@@ -137,9 +137,7 @@ void AnswerEdit::afterEdit(std::uint64_t firstLine, bool linesShifted) {
         m_layouts.forgetFrom(firstLine);
     else
         m_layouts.forget(firstLine);
-    m_top.line = std::min(m_top.line, m_text.lineCount() - 1);
-    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
     viewport()->update();
 }
 
@@ -155,8 +153,7 @@ void AnswerEdit::notifyInserted(Offset at, Offset count) const {
 void AnswerEdit::notifyRemoved(Offset at, const QString& removed) const {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextRemoveEvent event(const_cast<AnswerEdit*>(this), accessibleOffset(at),
-                                     removed);
+    QAccessibleTextRemoveEvent event(const_cast<AnswerEdit*>(this), accessibleOffset(at), removed);
     QAccessible::updateAccessibility(&event);
 }
 
@@ -260,6 +257,14 @@ AnswerEdit::LinePlace AnswerEdit::maximumTop() const {
     return topShowing({last, visualLinesOf(last) - 1}, true);
 }
 
+void AnswerEdit::keepTopInText() {
+    // After an edit or a new width or font the top may name a line or a visual
+    // line that is no more, or lie past the last scroll place.
+    m_top.line = std::min(m_top.line, m_text.lineCount() - 1);
+    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
+    setTop(std::min(m_top, maximumTop()));
+}
+
 void AnswerEdit::setTop(LinePlace top) {
     if (top == m_top)
         return;
@@ -328,25 +333,7 @@ std::optional<qreal> AnswerEdit::topInView(std::uint64_t line) const {
     return y;
 }
 
-QRect AnswerEdit::cursorRect(Offset offset) const {
-    offset = std::min(offset, m_text.size());
-    const std::uint64_t line = m_text.lineAt(offset);
-    const std::optional<qreal> top = topInView(line);
-    if (!top)
-        return {};
-    const QTextLayout& layout = layoutOf(line);
-    const int inLine = static_cast<int>(offset - m_text.lineStart(line));
-    const QTextLine textLine = layout.lineForTextPosition(inLine);
-    if (!textLine.isValid())
-        return {};
-    return QRectF(textLine.cursorToX(inLine), *top + textLine.y(), kCursorWidth,
-                  textLine.height())
-        .toAlignedRect();
-}
-
-QRect AnswerEdit::characterRect(Offset offset) const {
-    if (offset >= m_text.size())
-        return {};
+QRectF AnswerEdit::drawnBetween(Offset offset, bool toNextCharacter) const {
     const std::uint64_t line = m_text.lineAt(offset);
     const std::optional<qreal> top = topInView(line);
     if (!top)
@@ -357,13 +344,22 @@ QRect AnswerEdit::characterRect(Offset offset) const {
     if (!textLine.isValid())
         return {};
     const qreal left = textLine.cursorToX(inLine);
-    // A break is as wide as nothing; shown as a sliver at the line's end.
-    const qreal right = inLine < textLine.textStart() + textLine.textLength()
+    // A break (or the caret) is a sliver as wide as the caret.
+    const qreal right = toNextCharacter && inLine < textLine.textStart() + textLine.textLength()
                             ? textLine.cursorToX(inLine + 1)
                             : left + kCursorWidth;
-    return QRectF(std::min(left, right), *top + textLine.y(), std::max<qreal>(1, std::abs(right - left)),
-                  textLine.height())
-        .toAlignedRect();
+    return QRectF(std::min(left, right), *top + textLine.y(),
+                  std::max<qreal>(kCursorWidth, std::abs(right - left)), textLine.height());
+}
+
+QRect AnswerEdit::cursorRect(Offset offset) const {
+    return drawnBetween(std::min(offset, m_text.size()), false).toAlignedRect();
+}
+
+QRect AnswerEdit::characterRect(Offset offset) const {
+    if (offset >= m_text.size())
+        return {};
+    return drawnBetween(offset, true).toAlignedRect();
 }
 
 std::pair<AnswerEdit::Offset, AnswerEdit::Offset>
@@ -426,9 +422,8 @@ void AnswerEdit::paintEvent(QPaintEvent* event) {
             const Offset length = m_text.lineLength(line) + 1;
             QList<QTextLayout::FormatRange> selections;
             if (hasSelection() && selectionStart() < start + length && selectionEnd() > start) {
-                const qint64 from = selectionStart() >= start
-                                        ? static_cast<qint64>(selectionStart() - start)
-                                        : -1;
+                const qint64 from =
+                    selectionStart() >= start ? static_cast<qint64>(selectionStart() - start) : -1;
                 const qint64 to = static_cast<qint64>(std::min(selectionEnd() - start, length));
                 selections.append({static_cast<int>(from), static_cast<int>(to - from), selected});
             }
@@ -450,8 +445,7 @@ void AnswerEdit::paintEvent(QPaintEvent* event) {
 void AnswerEdit::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     m_layouts.clear();
-    m_top.visualLine = std::min(m_top.visualLine, visualLinesOf(m_top.line) - 1);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
     viewport()->update();
 }
 
@@ -462,7 +456,7 @@ void AnswerEdit::changeEvent(QEvent* event) {
     case QEvent::ApplicationFontChange:
     case QEvent::StyleChange:
         m_layouts.clear();
-        setTop(std::min(m_top, maximumTop()));
+        keepTopInText();
         viewport()->update();
         break;
     case QEvent::ActivationChange:
@@ -480,5 +474,5 @@ void AnswerEdit::scrollContentsBy(int, int) {
 
 void AnswerEdit::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    setTop(std::min(m_top, maximumTop()));
+    keepTopInText();
 }

@@ -130,6 +130,9 @@ private:
     qreal heightOf(std::uint64_t line) const;
     qreal margin() const { return kDocumentMargin; }
     int visualLinesOf(std::uint64_t line) const;
+    // Where the caret at `offset` is drawn, or with `toNextCharacter` the character
+    // after it; empty when its line is not in view.
+    QRectF drawnBetween(Offset offset, bool toNextCharacter) const;
     // The top of `line` in viewport coordinates, if the line is in view.
     std::optional<qreal> topInView(std::uint64_t line) const;
     // The first drawn pixel row of the top line, relative to the viewport's top.
@@ -141,6 +144,7 @@ private:
     LinePlace topShowing(LinePlace bottomLine, bool toEnd) const;
     LinePlace maximumTop() const;
     void setTop(LinePlace top);
+    void keepTopInText();
     void scrollByLines(int lines);
     // The x the caret keeps while it moves up and down.
     qreal caretX() const;

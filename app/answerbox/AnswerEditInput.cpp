@@ -23,22 +23,38 @@ namespace {
 
 // The standard keys the box acts on itself.
 constexpr QKeySequence::StandardKey kEditingKeys[] = {
-    QKeySequence::SelectAll,          QKeySequence::Copy,
-    QKeySequence::Cut,                QKeySequence::Paste,
-    QKeySequence::Undo,               QKeySequence::Redo,
-    QKeySequence::MoveToNextChar,     QKeySequence::SelectNextChar,
-    QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-    QKeySequence::MoveToNextWord,     QKeySequence::SelectNextWord,
-    QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
-    QKeySequence::MoveToNextLine,     QKeySequence::SelectNextLine,
-    QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
-    QKeySequence::MoveToNextPage,     QKeySequence::SelectNextPage,
-    QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
-    QKeySequence::MoveToStartOfLine,  QKeySequence::SelectStartOfLine,
-    QKeySequence::MoveToEndOfLine,    QKeySequence::SelectEndOfLine,
-    QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
-    QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-    QKeySequence::Delete,             QKeySequence::DeleteEndOfWord,
+    QKeySequence::SelectAll,
+    QKeySequence::Copy,
+    QKeySequence::Cut,
+    QKeySequence::Paste,
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::MoveToNextChar,
+    QKeySequence::SelectNextChar,
+    QKeySequence::MoveToPreviousChar,
+    QKeySequence::SelectPreviousChar,
+    QKeySequence::MoveToNextWord,
+    QKeySequence::SelectNextWord,
+    QKeySequence::MoveToPreviousWord,
+    QKeySequence::SelectPreviousWord,
+    QKeySequence::MoveToNextLine,
+    QKeySequence::SelectNextLine,
+    QKeySequence::MoveToPreviousLine,
+    QKeySequence::SelectPreviousLine,
+    QKeySequence::MoveToNextPage,
+    QKeySequence::SelectNextPage,
+    QKeySequence::MoveToPreviousPage,
+    QKeySequence::SelectPreviousPage,
+    QKeySequence::MoveToStartOfLine,
+    QKeySequence::SelectStartOfLine,
+    QKeySequence::MoveToEndOfLine,
+    QKeySequence::SelectEndOfLine,
+    QKeySequence::MoveToStartOfDocument,
+    QKeySequence::SelectStartOfDocument,
+    QKeySequence::MoveToEndOfDocument,
+    QKeySequence::SelectEndOfDocument,
+    QKeySequence::Delete,
+    QKeySequence::DeleteEndOfWord,
     QKeySequence::DeleteStartOfWord,
 };
 
@@ -75,12 +91,12 @@ bool AnswerEdit::event(QEvent* event) {
         auto& key = static_cast<QKeyEvent&>(*event);
         const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
         const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
-        const bool editingKey =
-            key.key() < Qt::Key_Escape || key.key() == Qt::Key_Return ||
-            key.key() == Qt::Key_Enter || key.key() == Qt::Key_Delete ||
-            key.key() == Qt::Key_Home || key.key() == Qt::Key_End ||
-            key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Left ||
-            key.key() == Qt::Key_Right || key.key() == Qt::Key_Up || key.key() == Qt::Key_Down;
+        const bool editingKey = key.key() < Qt::Key_Escape || key.key() == Qt::Key_Return ||
+                                key.key() == Qt::Key_Enter || key.key() == Qt::Key_Delete ||
+                                key.key() == Qt::Key_Home || key.key() == Qt::Key_End ||
+                                key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Left ||
+                                key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
+                                key.key() == Qt::Key_Down;
         const auto shortcutOfTheBox = [&key](QKeySequence::StandardKey standard) {
             return key.matches(standard);
         };
@@ -140,7 +156,8 @@ void AnswerEdit::keyPressEvent(QKeyEvent* event) {
             break;
         case QKeySequence::MoveToNextLine:
         case QKeySequence::SelectNextLine:
-            moveCaretToPlace(nextPlace(placeOf(position)), *matched == QKeySequence::SelectNextLine);
+            moveCaretToPlace(nextPlace(placeOf(position)),
+                             *matched == QKeySequence::SelectNextLine);
             break;
         case QKeySequence::MoveToPreviousLine:
         case QKeySequence::SelectPreviousLine:
@@ -249,8 +266,11 @@ void AnswerEdit::moveCaret(Offset position, bool keepAnchor) {
     m_position = std::min(position, m_text.size());
     if (!keepAnchor)
         m_anchor = m_position;
-    if (m_preedit.isEmpty())
+    // A line drawn with an input method's preedit is laid out again without it.
+    if (!m_preedit.isEmpty()) {
+        m_layouts.forget(m_text.lineAt(oldPosition));
         m_layouts.forget(m_text.lineAt(m_position));
+    }
     ensureVisible(m_position);
     restartBlinking();
     if (m_anchor != oldAnchor || m_position != oldPosition)
@@ -325,9 +345,9 @@ AnswerEdit::Offset AnswerEdit::nextCursorOffset(Offset offset, bool words) const
     if (offset >= start + length)
         return std::min(offset + 1, m_text.size()); // over the break
     const QTextLayout& layout = layoutOf(line);
-    const int next = layout.nextCursorPosition(static_cast<int>(offset - start),
-                                               words ? QTextLayout::SkipWords
-                                                     : QTextLayout::SkipCharacters);
+    const int next =
+        layout.nextCursorPosition(static_cast<int>(offset - start),
+                                  words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
     return start + static_cast<Offset>(next);
 }
 
@@ -337,9 +357,9 @@ AnswerEdit::Offset AnswerEdit::previousCursorOffset(Offset offset, bool words) c
     if (offset <= start)
         return offset > 0 ? offset - 1 : 0; // over the break
     const QTextLayout& layout = layoutOf(line);
-    const int previous = layout.previousCursorPosition(
-        static_cast<int>(offset - start),
-        words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    const int previous =
+        layout.previousCursorPosition(static_cast<int>(offset - start),
+                                      words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
     return start + static_cast<Offset>(previous);
 }
 
@@ -350,9 +370,10 @@ std::pair<AnswerEdit::Offset, AnswerEdit::Offset> AnswerEdit::wordAt(Offset offs
     const int at = static_cast<int>(offset - start);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
     finder.setPosition(at);
-    int from = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
-                   ? at
-                   : std::max(0, static_cast<int>(finder.toPreviousBoundary()));
+    int from =
+        finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+            ? at
+            : std::max(0, static_cast<int>(finder.toPreviousBoundary()));
     finder.setPosition(from);
     int to = static_cast<int>(finder.toNextBoundary());
     if (to < 0)
@@ -560,10 +581,12 @@ QMenu* AnswerEdit::createStandardContextMenu() {
     redo->setEnabled(false);
     redo->setObjectName(QStringLiteral("edit-redo"));
     menu->addSeparator();
-    QAction* cutAction = menu->addAction(menuText("Cu&t", QKeySequence::Cut), this, &AnswerEdit::cut);
+    QAction* cutAction =
+        menu->addAction(menuText("Cu&t", QKeySequence::Cut), this, &AnswerEdit::cut);
     cutAction->setEnabled(hasSelection());
     cutAction->setObjectName(QStringLiteral("edit-cut"));
-    QAction* copyAction = menu->addAction(menuText("&Copy", QKeySequence::Copy), this, &AnswerEdit::copy);
+    QAction* copyAction =
+        menu->addAction(menuText("&Copy", QKeySequence::Copy), this, &AnswerEdit::copy);
     copyAction->setEnabled(hasSelection());
     copyAction->setObjectName(QStringLiteral("edit-copy"));
     QAction* pasteAction =
@@ -625,7 +648,9 @@ QVariant AnswerEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     const std::uint64_t line = m_text.lineAt(m_position);
     const Offset lineStart = m_text.lineStart(line);
     const auto inLine = [&](Offset offset) {
-        return offset < lineStart ? 0 : static_cast<int>(std::min(offset - lineStart, m_text.lineLength(line)));
+        return offset < lineStart
+                   ? 0
+                   : static_cast<int>(std::min(offset - lineStart, m_text.lineLength(line)));
     };
     switch (query) {
     case Qt::ImEnabled:
@@ -652,11 +677,12 @@ QVariant AnswerEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         return textRange(lineStart, m_position - lineStart);
     case Qt::ImTextAfterCursor:
         return textRange(m_position, lineStart + m_text.lineLength(line) - m_position);
-    case Qt::ImCurrentSelection:
-        return textRange(std::max(selectionStart(), lineStart),
-                         std::min(selectionEnd(), lineStart + m_text.lineLength(line)) -
-                             std::min(std::max(selectionStart(), lineStart),
-                                      std::min(selectionEnd(), lineStart + m_text.lineLength(line))));
+    case Qt::ImCurrentSelection: {
+        // The part of the selection in the caret's line.
+        const Offset lineEnd = lineStart + m_text.lineLength(line);
+        const Offset from = std::clamp(selectionStart(), lineStart, lineEnd);
+        return textRange(from, std::clamp(selectionEnd(), from, lineEnd) - from);
+    }
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:

@@ -10,7 +10,6 @@
 #include "ShownReport.h"
 #include "Unit1.h"
 
-
 #include <cstdio>
 
 int main(int argc, char** argv) {

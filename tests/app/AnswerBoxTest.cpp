@@ -137,7 +137,8 @@ TEST_F(AnswerBoxTest, AChunkIntoABoxTheUserEmptiedTakesItsFirstLine) {
 
 TEST_F(AnswerBoxTest, TheNewestLineComesIntoViewAlsoAfterTheUserScrolledUp) {
     for (int i = 0; i < 40; ++i) {
-        answers.append("line " + std::to_string(i) + " with words enough to wrap at this width, once");
+        answers.append("line " + std::to_string(i) +
+                       " with words enough to wrap at this width, once");
         answers.flush();
     }
     QTest::qWait(0);

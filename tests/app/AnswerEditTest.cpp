@@ -145,7 +145,8 @@ protected:
 
     void expectSameTextAndSelection() {
         EXPECT_EQ(box.toPlainText(), plainText(reference));
-        EXPECT_EQ(box.cursorPosition(), static_cast<AnswerEdit::Offset>(reference.textCursor().position()));
+        EXPECT_EQ(box.cursorPosition(),
+                  static_cast<AnswerEdit::Offset>(reference.textCursor().position()));
         EXPECT_EQ(box.selectedText(), selected(reference));
     }
 
@@ -178,7 +179,8 @@ const DrawCase kDrawCases[] = {
          return bytes;
      }()}},
     {"tabs and spaces", {"\tOK", "  two  spaces\t\tand tabs "}},
-    {"many entries scrolled to the newest", [] {
+    {"many entries scrolled to the newest",
+     [] {
          Chunks chunks;
          for (int i = 0; i < 60; ++i)
              chunks.push_back("OK" + std::to_string(i) + (i % 7 == 0 ? " " + kLongWords : ""));
@@ -243,6 +245,25 @@ TEST_F(AnswerEditTest, ScrollsByVisualLinesAsThePlainTextBoxDid) {
     EXPECT_EQ(box.viewTop(), end);
 }
 
+TEST_F(AnswerEditTest, AWiderBoxOrASmallerFontKeepsTheTopOnTheText) {
+    feed({"OK", kLongWords + " " + kLongWords + " " + kLongWords + " " + kLongWords});
+    ASSERT_GT(box.viewTop().visualLine, 1) << "the top inside the wrapped line";
+    // Wider, the line has fewer visual lines than the top was on: the top stays on
+    // one of them, and the view ends at the text's end, not past it.
+    box.resize(600, 91);
+    QTest::qWait(0);
+    EXPECT_LE(box.viewTop().visualLine, box.placeOf(box.text().size()).visualLine);
+    EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect(box.text().size())));
+    box.resize(347, 91);
+    QFont smaller = box.font();
+    smaller.setPointSize(5);
+    box.setFont(smaller);
+    box.scrollToEnd();
+    QTest::qWait(0);
+    EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect(box.text().size())));
+    EXPECT_FALSE(box.grab().isNull());
+}
+
 TEST_F(AnswerEditTest, EditingKeysDoWhatTheyDidInThePlainTextBox) {
     feed({"OK", kLongWords});
     const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
@@ -282,8 +303,8 @@ TEST_F(AnswerEditTest, TextOutsideLatin1IsKeptAndTheClipboardCarriesTheSelection
     feed({"OK"});
     box.setFocus();
     QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
-    for (const QString& typed : {QString(" "), QString::fromUtf8("€"), QString::fromUtf8("ü"),
-                                 QString::fromUtf8("😀")}) {
+    for (const QString& typed :
+         {QString(" "), QString::fromUtf8("€"), QString::fromUtf8("ü"), QString::fromUtf8("😀")}) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
         QApplication::sendEvent(&box, &key);
     }
@@ -329,8 +350,9 @@ TEST_F(AnswerEditTest, TheMouseSelectsAsInThePlainTextBox) {
     box.ensureVisible(0);
     const AnswerEdit::LinePlace top = box.viewTop();
     QTest::mousePress(box.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(40, 200), box.viewport()->mapToGlobal(QPointF(40, 200)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(40, 200),
+                     box.viewport()->mapToGlobal(QPointF(40, 200)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(box.viewport(), &drag);
     QTest::qWait(450);
     QTest::mouseRelease(box.viewport(), Qt::LeftButton, {}, QPoint(40, 200));
@@ -419,18 +441,15 @@ TEST_F(AnswerEditTest, AScreenReaderReadsTheTextLineByLineAndWordByWord) {
     EXPECT_EQ(text->text(0, text->characterCount()), whole);
     int start = 0;
     int end = 0;
-    EXPECT_EQ(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end),
-              "OK\n");
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), "OK\n");
     EXPECT_EQ(text->textAtOffset(5, QAccessible::WordBoundary, &start, &end), "OKsetname");
     EXPECT_EQ(start, 3);
     const QString nextLine = text->textAfterOffset(1, QAccessible::LineBoundary, &start, &end);
     EXPECT_EQ(nextLine, whole.mid(3, end - 3));
     EXPECT_EQ(start, 3);
     EXPECT_LT(end, whole.size()) << "a line as the box wraps it";
-    EXPECT_EQ(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
-              "OK\n");
-    EXPECT_EQ(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
-              whole.mid(3));
+    EXPECT_EQ(text->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end), "OK\n");
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end), whole.mid(3));
 
     // Where a character is drawn, and which one is drawn there.
     const int shown = text->characterCount() - 3;

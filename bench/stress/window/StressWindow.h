@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AnswerEdit.h"
 #include "DialogRecorder.h"
 #include "HangGuard.h"
 #include "Unit1.h"
 #include "VirtualModule.h"
-#include "AnswerEdit.h"
 
 #include <QPushButton>
 
