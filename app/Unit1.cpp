@@ -3,7 +3,9 @@
 #include "ui_Unit1.h"
 
 #include "AnswerBox.h"
+#include "AnswerEdit.h"
 #include "ComboBoxNames.h"
+#include "LineText.h"
 #include "NumbersOnlyFilter.h"
 #include "ProgramBoxes.h"
 #include "ProgramFonts.h"
@@ -127,7 +129,8 @@ void TForm1::ComPort1AfterClose() {
 }
 
 void TForm1::ComPort1RxChar(int count) {
-    m_answers->append(QString::fromStdU16String(ComPort1.readStr(count)));
+    // A chunk holds only characters of byte codes, so this gives back the bytes read.
+    m_answers->append(textToLineBytes(ComPort1.readStr(count)));
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

@@ -33,7 +33,7 @@ ConnectedForm::ConnectedForm(int& argc, char** argv)
         if (std::find(before.begin(), before.end(), id) == before.end())
             m_linkThreads.push_back(id);
     }
-    m_memo = m_form.findChild<QPlainTextEdit*>("Memo1");
+    m_memo = m_form.findChild<AnswerEdit*>("Memo1");
 }
 
 std::vector<int> threadIds() {

@@ -6,8 +6,7 @@
 #include "Unit1.h"
 #include "VirtualModule.h"
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
+#include "AnswerEdit.h"
 
 #include <vector>
 
@@ -21,7 +20,7 @@ public:
 
     VirtualModule& module() { return m_module; }
     TForm1& form() { return m_form; }
-    QPlainTextEdit& memo() { return *m_memo; }
+    AnswerEdit& memo() { return *m_memo; }
     // Threads the connect started (the port's watch thread), by kernel thread id.
     const std::vector<int>& linkThreads() const { return m_linkThreads; }
 
@@ -33,7 +32,7 @@ private:
     TApplication m_application;
     VirtualModule m_module;
     TForm1 m_form;
-    QPlainTextEdit* m_memo = nullptr;
+    AnswerEdit* m_memo = nullptr;
     std::vector<int> m_linkThreads;
 };
 

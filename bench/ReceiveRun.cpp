@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,7 +100,7 @@ ReceiveBench::~ReceiveBench() = default;
 
 ReceiveRun ReceiveBench::run(const std::function<void()>& start,
                              const std::function<bool()>& finished, std::chrono::seconds timeout) {
-    QPlainTextEdit& memo = m_session.memo();
+    AnswerEdit& memo = m_session.memo();
     memo.clear();
     QCoreApplication::processEvents();
 
@@ -149,8 +148,8 @@ ReceiveRun ReceiveBench::run(const std::function<void()>& start,
     run.linkCpuSeconds = sumCpu(m_session.linkThreads()) - linkBefore;
     run.processCpuSeconds = processCpuSeconds() - processBefore;
     run.heapGrowthBytes = heapInUseBytes() - heapBefore;
-    run.characters = shownCharacters(*memo.document());
-    run.lines = memo.document()->blockCount();
+    run.characters = shownCharacters(memo.text());
+    run.lines = static_cast<int>(memo.text().lineCount());
     run.ui = m_probe->time;
     run.ui.handOverMs -= run.ui.handlerMs;
     m_probe->ignoredTimer = nullptr;

@@ -14,8 +14,6 @@
 #include "ReceiveRun.h"
 #include "StreamPattern.h"
 
-#include <QPlainTextEdit>
-
 #include <cstdio>
 #include <string>
 
@@ -23,11 +21,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, QPlainTextEdit& memo,
-                std::size_t total) {
+ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, AnswerEdit& memo, std::size_t total) {
     const auto allShown = [&] {
         return module.streamedBytes() >= total &&
-               shownCharacters(*memo.document()) >= static_cast<long long>(total);
+               shownCharacters(memo.text()) >= static_cast<long long>(total);
     };
     const ReceiveRun run =
         bench.run([&] { module.startStream(std::string(kStreamPattern), total); }, allShown, 900s);
@@ -36,8 +33,8 @@ ReceiveRun soak(ReceiveBench& bench, VirtualModule& module, QPlainTextEdit& memo
         "bytes sent %zu, characters shown %lld in %d lines: %s, %s%s\n", module.streamedBytes(),
         run.characters, run.lines,
         run.characters == static_cast<long long>(module.streamedBytes()) ? "MATCH" : "MISMATCH",
-        holdsStreamFrom(*memo.document(), 0, kStreamPattern) ? "the stream in order and unaltered"
-                                                             : "CORRUPTED",
+        holdsStreamFrom(memo.text(), 0, kStreamPattern) ? "the stream in order and unaltered"
+                                                        : "CORRUPTED",
         run.complete ? "" : "  [gave up waiting]");
     return run;
 }

@@ -1,88 +1,88 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The receive path's last step: the fuzzer's bytes as a received chunk, turned
-// into text and handed to the answer box's receive side over a text box as the
-// window's, checked against a model of what the box must then hold.
-#include "AnswerBox.h"
+// The answer box's text under what reaches it: received chunks and a user's edits,
+// read from the fuzzer's bytes as a list of steps, then checked against a plain
+// string holding the same text: every character, every line, and the line of every
+// offset. The first byte picks the page size, so small inputs cut and join pages.
+#include "AnswerText.h"
 #include "FuzzInput.h"
-#include "LineText.h"
+#include "PlainAnswerText.h"
 
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// The model: the chunk's bytes in order, each the character of its code; CR LF,
-// a lone CR and a lone LF each end a line; a chunk never continues a line of the
-// chunk before it.
-std::vector<std::u16string> modelLines(std::string_view bytes) {
-    std::vector<std::u16string> lines(1);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            lines.emplace_back();
-            ++i;
-        } else if (byte == '\r' || byte == '\n') {
-            lines.emplace_back();
-        } else {
-            lines.back().push_back(static_cast<char16_t>(byte));
-        }
+class Steps {
+public:
+    Steps(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool done() const { return m_at >= m_size; }
+    std::uint8_t byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    std::size_t number() { return byte() | (static_cast<std::size_t>(byte()) << 8); }
+    // Up to `count` bytes, as many as are left.
+    std::string_view bytes(std::size_t count) {
+        const std::size_t taken = std::min(count, m_size - std::min(m_at, m_size));
+        const std::string_view result(reinterpret_cast<const char*>(m_data) + m_at, taken);
+        m_at += taken;
+        return result;
     }
-    return lines;
-}
 
-std::vector<std::u16string> boxLines(const QPlainTextEdit& box) {
-    std::vector<std::u16string> lines;
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-        lines.push_back(block.text().toStdU16String());
-    return lines;
-}
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
 
-QPlainTextEdit* theBox = nullptr;
-AnswerBox* theAnswers = nullptr;
+void checkSame(const AnswerText& text, const PlainAnswerText& model) {
+    const std::u16string& plain = model.text();
+    FUZZ_CHECK(text.size() == plain.size());
+    FUZZ_CHECK(text.text(0, text.size()) == plain);
+    const std::vector<std::size_t> starts = model.lineStarts();
+    FUZZ_CHECK(text.lineCount() == starts.size());
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        const std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : plain.size();
+        FUZZ_CHECK(text.lineStart(line) == starts[line]);
+        FUZZ_CHECK(text.lineLength(line) == end - starts[line]);
+        FUZZ_CHECK(text.lineText(line) == plain.substr(starts[line], end - starts[line]));
+        for (std::size_t offset = starts[line]; offset <= end; ++offset)
+            FUZZ_CHECK(text.lineAt(offset) == line);
+    }
+}
 
 } // namespace
 
-// Fontconfig keeps a few blocks of its own for good once it has loaded the fonts;
-// they are not ours and not per input. The name is the one LeakSanitizer looks up.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Both live for the whole run.
-    new QApplication(*argc, *argv);
-    theBox = new QPlainTextEdit;
-    theBox->resize(347, 91); // the answer box's size, so long lines wrap as there
-    theAnswers = new AnswerBox(*theBox);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The port raises no receive event without bytes.
-    if (size == 0)
-        return 0;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    theBox->clear();
-    // The same chunk three times, as when a module repeats its answer: each must
-    // start an entry of its own whatever the one before ended with. The first goes
-    // in alone; the two after it go in together, in one edit, as a frame's batch.
-    const QString chunk = QString::fromStdU16String(lineBytesToText(bytes));
-    theAnswers->append(chunk);
-    theAnswers->flush();
-    for (int i = 0; i < 2; ++i)
-        theAnswers->append(chunk);
-    theAnswers->flush();
-
-    const std::vector<std::u16string> once = modelLines(bytes);
-    std::vector<std::u16string> expected;
-    for (int i = 0; i < 3; ++i)
-        expected.insert(expected.end(), once.begin(), once.end());
-    FUZZ_CHECK(boxLines(*theBox) == expected);
+    Steps steps(data, size);
+    AnswerText text(1 + steps.byte() % 64);
+    PlainAnswerText model;
+    while (!steps.done()) {
+        const std::uint8_t step = steps.byte();
+        const std::size_t at = steps.number() % (model.text().size() + 2);
+        const std::size_t length = steps.byte();
+        switch (step % 4) {
+        case 0:
+        case 1: { // a received chunk, also an empty one
+            const std::string_view chunk = steps.bytes(length);
+            text.appendEntry(chunk);
+            model.appendEntry(chunk);
+            break;
+        }
+        case 2: { // typed or pasted text, two bytes a character
+            const std::string_view units = steps.bytes(2 * length);
+            const std::u16string typed =
+                fuzzInputAsText(reinterpret_cast<const std::uint8_t*>(units.data()), units.size());
+            text.insert(at, typed);
+            model.insert(at, typed);
+            break;
+        }
+        default:
+            text.remove(at, length);
+            model.remove(at, length);
+            break;
+        }
+    }
+    checkSame(text, model);
     return 0;
 }

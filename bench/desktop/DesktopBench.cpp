@@ -47,6 +47,7 @@ struct Window {
     const char* name;
     std::vector<std::string> startUp; // the program as a user starts it
     std::string reporting;            // the same window, reporting what it shows
+    int textBytesPerCharacter;        // what its box's text takes, before any index
 };
 
 void writeAll(int fd, const char* data, std::size_t size) {
@@ -134,6 +135,7 @@ struct Stream {
     double residentMb = 0;
     long long lines = 0;
     long long heapGrowth = 0;
+    int textBytesPerCharacter = 0;
 };
 
 // Starts the window on a pseudo-terminal, lets `write` send `total` bytes on it and
@@ -164,6 +166,7 @@ Stream stream(const Window& window, const Desktop& desktop, std::size_t total,
     figures.heapGrowth = shown.heapBytes() - heapBefore;
     figures.lines = shown.lines();
     figures.megabytes = static_cast<double>(total) / (1 << 20);
+    figures.textBytesPerCharacter = window.textBytesPerCharacter;
     writer.join();
     return figures;
 }
@@ -260,8 +263,10 @@ void printStreams(const char* title, const std::vector<Stream>& runs) {
             return run.lines > 0 ? run.heapGrowth / double(run.lines) : 0;
         }),
         "B");
-    row("  beyond its text (2 bytes a character)", each([](const Stream& run) {
-            return run.lines > 0 ? (run.heapGrowth - 2 * run.megabytes * (1 << 20)) / run.lines : 0;
+    // The program's box holds a byte a character, a QPlainTextEdit two.
+    row("  beyond its text (1 | 2 bytes a character)", each([](const Stream& run) {
+            const double text = run.textBytesPerCharacter * run.megabytes * (1 << 20);
+            return run.lines > 0 ? (static_cast<double>(run.heapGrowth) - text) / run.lines : 0;
         }),
         "B");
 }
@@ -339,8 +344,8 @@ int main(int argc, char** argv) {
     };
     try {
         const std::vector<Window> windows{
-            {"program", {QUENLO_PROGRAM}, QUENLO_WINDOW_HOST},
-            {"bare Qt", {QUENLO_BARE_WINDOW}, QUENLO_BARE_WINDOW},
+            {"program", {QUENLO_PROGRAM}, QUENLO_WINDOW_HOST, 1},
+            {"bare Qt", {QUENLO_BARE_WINDOW}, QUENLO_BARE_WINDOW, 2},
         };
         const Desktop desktop;
         std::printf("desktop benchmark on Xvfb %s, accessibility bus and bridge on\n",

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <utility>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ namespace {
 
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QPlainTextEdit& box) : QObject(&box), m_box(box) {}
+    PaintWatch(QWidget& view, std::function<ShownCounts()> counts)
+        : QObject(&view), m_counts(std::move(counts)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || m_inside)
@@ -28,25 +30,23 @@ public:
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
-        const QTextDocument& document = *m_box.document();
-        // Every block holds one separator more than its text; the stream has no line ends.
-        std::printf("shown %d %d %lld\n", document.characterCount() - document.blockCount(),
-                    document.blockCount(), monotonicNs());
+        const ShownCounts counts = m_counts();
+        std::printf("shown %lld %lld %lld\n", counts.characters, counts.lines, monotonicNs());
         std::fflush(stdout);
         return true;
     }
 
 private:
-    QPlainTextEdit& m_box;
+    std::function<ShownCounts()> m_counts;
     bool m_inside = false;
 };
 
 } // namespace
 
-void reportShownText(QPlainTextEdit& box) {
-    box.viewport()->installEventFilter(new PaintWatch(box));
-    auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &box);
-    QObject::connect(commands, &QSocketNotifier::activated, &box, [commands, &box] {
+void reportShownText(QWidget& view, const std::function<ShownCounts()>& counts) {
+    view.installEventFilter(new PaintWatch(view, counts));
+    auto* commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &view);
+    QObject::connect(commands, &QSocketNotifier::activated, &view, [commands, counts] {
         char text[256];
         const ssize_t length = ::read(STDIN_FILENO, text, sizeof text);
         if (length <= 0) {
@@ -57,9 +57,8 @@ void reportShownText(QPlainTextEdit& box) {
         const QByteArray lines(text, static_cast<int>(length));
         for (const QByteArray& command : lines.split('\n')) {
             if (command == "count") {
-                const QTextDocument& document = *box.document();
-                std::printf("holds %d %d\n", document.characterCount() - document.blockCount(),
-                            document.blockCount());
+                const ShownCounts held = counts();
+                std::printf("holds %lld %lld\n", held.characters, held.lines);
             } else if (command == "heap") {
                 const struct mallinfo2 info = mallinfo2();
                 std::printf("heap %zu\n", info.uordblks + info.hblkhd);
@@ -67,5 +66,14 @@ void reportShownText(QPlainTextEdit& box) {
         }
         std::fflush(stdout);
     });
-    box.viewport()->update();
+    view.update();
+}
+
+void reportShownText(QPlainTextEdit& box) {
+    const QTextDocument& document = *box.document();
+    // Every block holds one separator more than its text.
+    reportShownText(*box.viewport(), [&document] {
+        return ShownCounts{document.characterCount() - document.blockCount(),
+                           document.blockCount()};
+    });
 }

@@ -5,11 +5,10 @@
 //
 // Run: window_host DEVICE
 
+#include "AnswerEdit.h"
 #include "Program.h"
 #include "ShownReport.h"
 #include "Unit1.h"
-
-#include <QPlainTextEdit>
 
 #include <cstdio>
 
@@ -24,6 +23,10 @@ int main(int argc, char** argv) {
         form.Button1Click();
         if (!form.ComPort1.connected())
             std::fprintf(stderr, "window_host: not connected to %s\n", device);
-        reportShownText(*form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+        const AnswerEdit& memo = *form.findChild<AnswerEdit*>(QStringLiteral("Memo1"));
+        reportShownText(*memo.viewport(), [&text = memo.text()] {
+            const auto lines = static_cast<long long>(text.lineCount());
+            return ShownCounts{static_cast<long long>(text.size()) - (lines - 1), lines};
+        });
     });
 }

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The answer box's receive side over a text box of the answer box's size:
-// batching within a frame never changes which lines the box ends up with.
+// The answer box's receive side over a box of the answer box's size: batching
+// within a frame never changes which lines the box ends up with.
 #include "AnswerBox.h"
 
+#include "AnswerEdit.h"
 #include "FormDriver.h"
 
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -17,31 +15,30 @@
 
 namespace {
 
-QStringList lines(const QPlainTextEdit& box) {
+QStringList lines(const AnswerEdit& box) {
     QStringList result;
-    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
-        result << block.text();
+    for (std::uint64_t line = 0; line < box.text().lineCount(); ++line)
+        result << QString::fromStdU16String(box.text().lineText(line));
     return result;
 }
 
 // True when the box's last line lies within its view.
-bool newestLineInView(QPlainTextEdit& box) {
-    QTextCursor end(box.document());
-    end.movePosition(QTextCursor::End);
-    return box.viewport()->rect().contains(box.cursorRect(end));
+bool newestLineInView(AnswerEdit& box) {
+    return box.viewport()->rect().contains(box.cursorRect(box.text().size()));
 }
 
 class AnswerBoxTest : public ::testing::Test {
 protected:
     AnswerBoxTest() {
         box.resize(347, 91);
-        box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QObject::connect(&box, &AnswerEdit::entriesAppended, &box, [this] { ++edits; });
     }
 
-    QPlainTextEdit box;
+    AnswerEdit box;
     AnswerBox answers{box};
+    int edits = 0;
 };
 
 TEST_F(AnswerBoxTest, ABurstGoesInAtTheFramesEndAsOneLinePerChunkInOrder) {
@@ -52,12 +49,9 @@ TEST_F(AnswerBoxTest, ABurstGoesInAtTheFramesEndAsOneLinePerChunkInOrder) {
            << "\r"
            << ""
            << "c\n";
-    int edits = 0;
-    QObject::connect(box.document(), &QTextDocument::contentsChange, &box,
-                     [&](int, int, int) { ++edits; });
 
     for (const QString& chunk : chunks)
-        answers.append(chunk);
+        answers.append(chunk.toStdString());
     // After a quiet spell the first chunk is shown at once; the rest wait for the frame.
     EXPECT_EQ(lines(box), QStringList{"chunk 0"});
     EXPECT_TRUE(answers.hasPending());
@@ -91,16 +85,13 @@ QStringList streamFor(AnswerBox& answers, std::chrono::milliseconds duration) {
     clock.start();
     while (clock.elapsed() < duration.count()) {
         chunks << QString("piece %1").arg(chunks.size());
-        answers.append(chunks.last());
+        answers.append(chunks.last().toStdString());
         QTest::qWait(1);
     }
     return chunks;
 }
 
 TEST_F(AnswerBoxTest, AStreamThatKeepsComingGoesInLessOftenThanEveryFrameEachChunkItsOwnLine) {
-    int edits = 0;
-    QObject::connect(box.document(), &QTextDocument::contentsChange, &box,
-                     [&](int, int, int) { ++edits; });
     constexpr std::chrono::milliseconds kStream{600};
     const QStringList chunks = streamFor(answers, kStream);
     answers.flush();
@@ -135,9 +126,10 @@ TEST_F(AnswerBoxTest, FlushShowsTheWaitingChunksNow) {
 
 TEST_F(AnswerBoxTest, AChunkIntoABoxTheUserEmptiedTakesItsFirstLine) {
     answers.append("OK");
+    box.setFocus();
     box.selectAll();
     QTest::keyClick(&box, Qt::Key_Delete);
-    ASSERT_TRUE(box.document()->isEmpty());
+    ASSERT_EQ(box.text().size(), 0u);
     QTest::qWait(2 * AnswerBox::kFrameMs);
     answers.append("again");
     EXPECT_EQ(lines(box), QStringList{"again"});
@@ -145,41 +137,21 @@ TEST_F(AnswerBoxTest, AChunkIntoABoxTheUserEmptiedTakesItsFirstLine) {
 
 TEST_F(AnswerBoxTest, TheNewestLineComesIntoViewAlsoAfterTheUserScrolledUp) {
     for (int i = 0; i < 40; ++i) {
-        answers.append(QString("line %1 with words enough to wrap at this width, once").arg(i));
+        answers.append("line " + std::to_string(i) +
+                       " with words enough to wrap at this width, once");
         answers.flush();
     }
     QTest::qWait(0);
     EXPECT_TRUE(newestLineInView(box));
     box.setFocus();
     QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
-    ASSERT_EQ(box.verticalScrollBar()->value(), 0);
+    ASSERT_EQ(box.viewTop(), AnswerEdit::LinePlace{});
     ASSERT_FALSE(newestLineInView(box));
 
     QTest::qWait(2 * AnswerBox::kFrameMs);
     answers.append("newest");
     EXPECT_TRUE(newestLineInView(box));
     EXPECT_EQ(lines(box).last(), "newest");
-}
-
-TEST_F(AnswerBoxTest, LinesScrolledFarOutOfViewAreLaidOutAgainWhenShown) {
-    for (int i = 0; i < 300; ++i) {
-        answers.append(
-            QString("entry %1 that wraps over more than one line at this box's width in any "
-                    "of the fonts the program may draw it in")
-                .arg(i));
-        answers.flush();
-    }
-    // The second: the first holds the text cursor, whose place the box keeps laid out.
-    const QTextBlock early = box.document()->findBlockByNumber(1);
-    EXPECT_EQ(early.layout()->lineCount(), 0) << "an entry far out of view holds its layout";
-    const int earlyLines = early.lineCount();
-    EXPECT_GT(earlyLines, 1);
-
-    box.setFocus();
-    QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);
-    QTest::qWait(0);
-    EXPECT_EQ(early.layout()->lineCount(), earlyLines);
-    EXPECT_TRUE(box.viewport()->rect().contains(box.cursorRect(QTextCursor(early))));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include "AnswerEdit.h"
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -53,7 +54,7 @@ QString shownText(const QWidget* widget) {
         return edit->text();
     if (auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->currentText();
-    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+    if (auto* memo = qobject_cast<const AnswerEdit*>(widget))
         return memo->toPlainText();
     return QStringLiteral("<unknown kind>");
 }
@@ -151,13 +152,21 @@ TEST(Form1Layout, TypingIntoComboBox1AddsNoEntry) {
 
 TEST(Form1Layout, Memo1IsAnEditableWrappingBoxWithoutScrollBarsOrLimit) {
     TForm1 form;
-    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+    auto* memo = form.findChild<AnswerEdit*>("Memo1");
     ASSERT_NE(memo, nullptr);
-    EXPECT_FALSE(memo->isReadOnly());
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(memo->maximumBlockCount(), 0);
+    EXPECT_TRUE(memo->tabChangesFocus());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    memo->setFocus();
+    QTest::keyClicks(memo, "typed");
+    EXPECT_EQ(memo->toPlainText(), "typed");
+    // A line longer than the box wraps at its width, and no length is too long.
+    const std::string longLine(100000, 'x');
+    memo->appendEntries({longLine});
+    EXPECT_EQ(memo->text().size(), 5 + 1 + longLine.size());
+    EXPECT_GT(memo->placeOf(memo->text().size()).visualLine, 100);
 }
 
 TEST(Form1Layout, Edit2TakesTypedDigitsOnlyButPastedTextAsItIs) {

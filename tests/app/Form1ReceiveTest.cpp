@@ -4,7 +4,6 @@
 #include "VirtualModule.h"
 
 #include <QTest>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ TEST_F(Form1Receive, LineEndsInsideAChunkBreakItsLineAndTheNextChunkStartsANewOn
 }
 
 TEST_F(Form1Receive, CtrlZNeverTakesAwayWhatTheModuleSent) {
-    auto* memo = component<QPlainTextEdit>(form, "Memo1");
+    auto* memo = component<AnswerEdit>(form, "Memo1");
     module.send("OK");
     ASSERT_TRUE(waitForLines({"OK"}));
     settle();
@@ -82,8 +81,8 @@ TEST_F(Form1Receive, AStreamOfSmallPiecesArrivesWholeAndInOrderInFewerEditsThanC
         receive(count);
     };
     int edits = 0;
-    QObject::connect(component<QPlainTextEdit>(form, "Memo1")->document(),
-                     &QTextDocument::contentsChange, &form, [&](int, int, int) { ++edits; });
+    QObject::connect(component<AnswerEdit>(form, "Memo1"), &AnswerEdit::entriesAppended, &form,
+                     [&] { ++edits; });
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += static_cast<char>('a' + i % 26);
@@ -113,7 +112,7 @@ TEST_F(Form1Receive, DisconnectShowsEverythingReadBeforeItAndNothingAfter) {
 TEST_F(Form1Receive, TheNewestReplyComesIntoViewAlsoAfterTheUserScrolledUp) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* memo = component<QPlainTextEdit>(form, "Memo1");
+    auto* memo = component<AnswerEdit>(form, "Memo1");
     std::string manyLines;
     for (int i = 0; i < 30; ++i)
         manyLines += "OK" + std::to_string(i) + "\r\n";
@@ -122,9 +121,7 @@ TEST_F(Form1Receive, TheNewestReplyComesIntoViewAlsoAfterTheUserScrolledUp) {
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
     const auto newestInView = [memo] {
-        QTextCursor end(memo->document());
-        end.movePosition(QTextCursor::End);
-        return memo->viewport()->rect().contains(memo->cursorRect(end));
+        return memo->viewport()->rect().contains(memo->cursorRect(memo->text().size()));
     };
     ASSERT_FALSE(newestInView());
 

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ protected:
     }
 
     QPushButton* connectButton() { return button(form, "Button1"); }
-    QPlainTextEdit* memo() { return component<QPlainTextEdit>(form, "Memo1"); }
+    AnswerEdit* memo() { return component<AnswerEdit>(form, "Memo1"); }
 
     // Everything the module sent that reached the box, line breaks left out.
     QString shownText() { return memoLines(form).join(QString()); }
@@ -81,7 +80,7 @@ TEST_F(Form1Faults, UnplugWhileConnectingShowsTheProbesErrorThenTheReadErrorAndE
     EXPECT_EQ(boxTexts(), QStringList({"WriteFile function failed (Error: 5)",
                                        "ReadFile function failed (Error: 5)"}));
     expectClosedAndReleased(module->devicePath());
-    EXPECT_TRUE(memo()->document()->isEmpty());
+    EXPECT_EQ(memo()->text().size(), 0u);
 }
 
 TEST_F(Form1Faults, UnplugDuringAStreamShowsTheReadErrorOnceAndPluggingBackInReconnects) {
@@ -223,10 +222,8 @@ TEST_F(Form1Faults, ClosingTheWindowDuringAStreamReleasesThePortAndAppendsNothin
 
 TEST_F(Form1Faults, ManyConnectDisconnectCyclesWhileTheModuleStreamsAppendNothingAfterEach) {
     module->startStream(std::string(kStreamPattern)); // sends while the port is open
-    const QTextDocument* document = memo()->document();
-    const auto boxState = [document] {
-        return std::pair(document->characterCount(), document->blockCount());
-    };
+    const AnswerText& text = memo()->text();
+    const auto boxState = [&text] { return std::pair(text.size(), text.lineCount()); };
     const Watchdog watchdog("100 connect/disconnect cycles", 100s);
     for (int cycle = 0; cycle < 100; ++cycle) {
         SCOPED_TRACE(cycle);

@@ -20,7 +20,7 @@ void connectCycles(StressWindow& window, HangGuard& guard, StressReport& report,
     const char* const scenario = "connect/disconnect under a stream";
     const ProcessCounts before = ProcessCounts::now();
     const std::size_t boxesBefore = window.dialogs().requests().size();
-    const int firstLine = window.nextLineNumber();
+    const std::uint64_t firstLine = window.nextLineNumber();
     int notConnected = 0, notDisconnected = 0, lateAppends = 0, noBytes = 0, descriptorsLeft = 0;
     double longestConnect = 0, longestDisconnect = 0;
     bool released = false;
@@ -65,9 +65,9 @@ void connectCycles(StressWindow& window, HangGuard& guard, StressReport& report,
     report.expect(scenario, "cycles with an append after Disconnect had returned", lateAppends, 0);
     report.expect(scenario, "cycles that waited for bytes in vain", noBytes, 0);
     report.measured(scenario, "lines received",
-                    std::to_string(window.memo().document()->blockCount() - firstLine));
+                    std::to_string(window.memo().text().lineCount() - firstLine));
     report.expect(scenario, "lines not a run of the stream (lost or altered bytes)",
-                  linesNotARun(*window.memo().document(), firstLine, kStreamPattern), 0);
+                  linesNotARun(window.memo().text(), firstLine, kStreamPattern), 0);
     report.expect(scenario, "boxes shown",
                   static_cast<long long>(window.dialogs().requests().size() - boxesBefore), 0);
     report.expect(scenario, "device released at the end", released ? 1 : 0, 1);

@@ -42,7 +42,7 @@ void longStream(StressWindow& window, HangGuard& guard, StressReport& report, st
     window.clickConnectButton(guard, "Connect for the long stream");
     const bool connected = window.showsConnected() && module.waitForReceived("AT", 5s);
 
-    const int firstLine = window.nextLineNumber();
+    const std::uint64_t firstLine = window.nextLineNumber();
     const long long shownBefore = window.shownCharacters();
     const double peakBeforeMb = peakResidentMb();
     const auto start = std::chrono::steady_clock::now();
@@ -52,8 +52,8 @@ void longStream(StressWindow& window, HangGuard& guard, StressReport& report, st
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long long shown = window.shownCharacters() - shownBefore;
     const double peakAfterMb = peakResidentMb();
-    const int lines = window.memo().document()->blockCount() - firstLine;
-    const bool inOrder = holdsStreamFrom(*window.memo().document(), firstLine, kStreamPattern);
+    const auto lines = window.memo().text().lineCount() - firstLine;
+    const bool inOrder = holdsStreamFrom(window.memo().text(), firstLine, kStreamPattern);
     const int hostRate = module.hostBaudRate();
     window.clickConnectButton(guard, "Disconnect after the long stream");
     choose(ratePicker, "9600");

@@ -13,7 +13,7 @@ StressWindow::StressWindow()
     choosePort(m_form, m_firstModule->linkPath());
     m_firstModule.reset();
     m_connectButton = button(m_form, "Button1");
-    m_memo = component<QPlainTextEdit>(m_form, "Memo1");
+    m_memo = component<AnswerEdit>(m_form, "Memo1");
 }
 
 VirtualModule::Options StressWindow::moduleOptions() const {
@@ -34,16 +34,16 @@ bool StressWindow::showsDisconnected() const {
     return !m_form.ComPort1.connected() && m_connectButton->text() == "Connect";
 }
 
-std::pair<int, int> StressWindow::boxState() const {
-    const QTextDocument& document = *m_memo->document();
-    return {document.characterCount(), document.blockCount()};
+std::pair<std::uint64_t, std::uint64_t> StressWindow::boxState() const {
+    const AnswerText& text = m_memo->text();
+    return {text.size(), text.lineCount()};
 }
 
 long long StressWindow::shownCharacters() const {
-    return ::shownCharacters(*m_memo->document());
+    return ::shownCharacters(m_memo->text());
 }
 
-int StressWindow::nextLineNumber() const {
-    const QTextDocument& document = *m_memo->document();
-    return document.isEmpty() ? 0 : document.blockCount();
+std::uint64_t StressWindow::nextLineNumber() const {
+    const AnswerText& text = m_memo->text();
+    return text.size() == 0 ? 0 : text.lineCount();
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AnswerEdit.h"
 #include "DialogRecorder.h"
 #include "HangGuard.h"
 #include "Unit1.h"
 #include "VirtualModule.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -23,7 +23,7 @@ public:
 
     TForm1& form() { return m_form; }
     QPushButton& connectButton() { return *m_connectButton; }
-    QPlainTextEdit& memo() { return *m_memo; }
+    AnswerEdit& memo() { return *m_memo; }
     const DialogRecorder& dialogs() const { return m_dialogs; }
 
     // A silent module under the window's link name (only one may live at a time).
@@ -36,11 +36,11 @@ public:
     bool showsDisconnected() const;
 
     // What the answer box holds: changes with every append.
-    std::pair<int, int> boxState() const;
+    std::pair<std::uint64_t, std::uint64_t> boxState() const;
     // Characters the box holds, its line breaks not counted.
     long long shownCharacters() const;
     // The number the box's next appended line will have.
-    int nextLineNumber() const;
+    std::uint64_t nextLineNumber() const;
 
 private:
     std::string m_linkName;
@@ -49,5 +49,5 @@ private:
     DialogRecorder m_dialogs;
     TForm1 m_form;
     QPushButton* m_connectButton = nullptr;
-    QPlainTextEdit* m_memo = nullptr;
+    AnswerEdit* m_memo = nullptr;
 };

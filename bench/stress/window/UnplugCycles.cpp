@@ -32,9 +32,9 @@ void unplugOnce(StressWindow& window, HangGuard& guard, UnplugCounts& counts,
     VirtualModule module(options); // plugged in under the same link name
     const std::size_t boxesBefore = window.dialogs().requests().size();
     window.clickConnectButton(guard, "Connect" + which);
-    const QTextDocument& document = *window.memo().document();
+    const AnswerText& text = window.memo().text();
     if (window.showsConnected() && module.waitForReceived("AT", 5s) &&
-        waitUntil([&] { return document.lastBlock().text() == "OK"; }, 10s))
+        waitUntil([&] { return text.lineText(text.lineCount() - 1) == u"OK"; }, 10s))
         ++counts.reconnected;
 
     module.startStream(std::string(kStreamPattern));

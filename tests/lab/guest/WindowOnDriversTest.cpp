@@ -13,8 +13,6 @@
 #include "WindowPull.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +32,7 @@ template <class Line> void expectPullShowsOneBoxAndTheReplugConnects(const PullC
     click(connect);
     ASSERT_TRUE(module->waitForReceived("AT", 20s)) << "the probe went out";
     ASSERT_EQ(connect->text(), "Disconnect");
-    const QTextDocument& memo = *component<QPlainTextEdit>(form, "Memo1")->document();
+    const AnswerText& memo = component<AnswerEdit>(form, "Memo1")->text();
     if (pull.streaming) {
         module->startStream(std::string(kStreamPattern));
         ASSERT_TRUE(waitUntil([&] { return shownCharacters(memo) > 100; }, 20s));

@@ -3,7 +3,6 @@
 
 #include <QAbstractItemView>
 #include <QTest>
-#include <QTextBlock>
 
 #include <stdexcept>
 
@@ -30,9 +29,9 @@ void choose(QComboBox* combo, const QString& text) {
 
 QStringList memoLines(TForm1& form) {
     QStringList lines;
-    const QTextDocument* document = component<QPlainTextEdit>(form, "Memo1")->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines << block.text();
+    const AnswerText& text = component<AnswerEdit>(form, "Memo1")->text();
+    for (std::uint64_t line = 0; line < text.lineCount(); ++line)
+        lines << QString::fromStdU16String(text.lineText(line));
     return lines;
 }
 
@@ -63,6 +62,6 @@ void connectTo(TForm1& form, VirtualModule& module) {
         throw std::runtime_error("the button reads " + connectButton->text().toStdString());
 }
 
-long long shownCharacters(const QTextDocument& document) {
-    return document.characterCount() - document.blockCount();
+long long shownCharacters(const AnswerText& text) {
+    return static_cast<long long>(text.size() - (text.lineCount() - 1));
 }

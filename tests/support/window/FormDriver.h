@@ -4,12 +4,12 @@
 #include "Unit1.h"
 #include "VirtualModule.h"
 
+#include "AnswerEdit.h"
+
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
-#include <QTextDocument>
 
 #include <chrono>
 #include <functional>
@@ -34,7 +34,7 @@ void click(QPushButton* button);
 // Picks the entry with this text from the open drop-down list, as a mouse would.
 void choose(QComboBox* combo, const QString& text);
 
-// The lines of the answer box, as the document holds them.
+// The lines of the answer box, as its text holds them.
 QStringList memoLines(TForm1& form);
 
 // Processes events until the condition holds or the time-out (an upper bound
@@ -58,4 +58,4 @@ void choosePort(TForm1& form, const std::string& portName);
 void connectTo(TForm1& form, VirtualModule& module);
 
 // Characters the answer box holds, the line breaks between its entries not counted.
-long long shownCharacters(const QTextDocument& document);
+long long shownCharacters(const AnswerText& text);
