@@ -81,8 +81,8 @@ TEST(ConversationFindsTheSet, EachSetAndEachFormOfTheVersionQuery) {
          with(kOkPlus, {{u"AT+VERS?", u""}, {u"AT+VERR?", u"OK+Get:V702"}}),
          CommandSet::OkPlus,
          {u"AT", u"AT+VERS?", u"AT+VERR?"}},
-        // The held "AT"s end as a line of their own; CR LF "AT" CR LF follows.
-        {"CR LF", kCrLf, CommandSet::CrLf, {u"AT", u"AT", u"\r\nAT\r\n"}},
+        // The held "AT" ends as a line of its own; CR LF "AT" CR LF follows.
+        {"CR LF", kCrLf, CommandSet::CrLf, {u"AT", u"\r\nAT\r\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
@@ -124,6 +124,8 @@ TEST(ConversationFindsTheSet, AProbeMetBySilenceGoesOutOnceMore) {
     steps.run();
     EXPECT_EQ(found(steps), CommandSet::Plain);
     EXPECT_EQ(heardAt, 2);
+    EXPECT_EQ(steps.written(),
+              (std::vector<u16string>{u"AT", u"\r\nAT\r\n", u"AT", u"AT+VERS?", u"AT+VERR?"}));
 }
 
 TEST(ConversationFindsTheSet, SilenceSaysEachProbeAndCostsOneTimeOutAndShortWaits) {
@@ -136,8 +138,10 @@ TEST(ConversationFindsTheSet, SilenceSaysEachProbeAndCostsOneTimeOutAndShortWait
     ASSERT_EQ(silences[0].probes.size(), 3u);
     EXPECT_EQ(silences[0].probes[0].probe, Probe::At);
     EXPECT_EQ(silences[0].probes[0].waited, 2000ms);
+    EXPECT_EQ(silences[0].probes[1].probe, Probe::LineEnd);
     EXPECT_EQ(silences[0].probes[1].waited, 250ms);
-    EXPECT_EQ(silences[0].probes[2].probe, Probe::LineEnd);
+    EXPECT_EQ(silences[0].probes[2].probe, Probe::At);
+    EXPECT_EQ(silences[0].probes[2].waited, 250ms);
     EXPECT_EQ(steps.elapsed(), 2500ms);
     EXPECT_EQ(steps.conversation().commandSet(), std::nullopt);
 }
