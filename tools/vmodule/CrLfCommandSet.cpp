@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace CrLfCommandSet {
@@ -20,7 +21,11 @@ Reply error(std::string_view code) {
 }
 
 Reply value(std::string_view key, std::string_view shown) {
-    return Reply{"+" + std::string(key) + ":" + std::string(shown) + "\r\nOK\r\n"};
+    // Appended rather than joined with +: GCC 12 at -O3 warns about the inlined copies
+    // of the joined form (-Wrestrict), wrongly.
+    std::string text = "+";
+    text.append(key).append(":").append(shown).append("\r\nOK\r\n");
+    return Reply{std::move(text)};
 }
 
 std::vector<std::string_view> fields(std::string_view text) {
@@ -34,7 +39,7 @@ std::vector<std::string_view> fields(std::string_view text) {
     }
 }
 
-Reply setUart(std::string_view arguments, ModuleState& state) {
+Reply setUart(std::string_view arguments, ModuleState& state, Firmware firmware) {
     const auto parts = fields(arguments);
     if (parts.size() != 3)
         return error("0");
@@ -50,7 +55,10 @@ Reply setUart(std::string_view arguments, ModuleState& state) {
     state.storedRate = *rate;
     state.stopBits = *stopBits;
     state.parity = *parity;
-    return ok();
+    Reply reply = ok();
+    if (firmware.uartAtOnce)
+        reply.newRate = *rate;
+    return reply;
 }
 
 Reply setPin(std::string_view pin, ModuleState& state, Firmware firmware) {
@@ -95,7 +103,7 @@ Reply replyToLine(std::string_view line, ModuleState& state, Firmware firmware) 
     if (const std::string_view pin = "AT+PSWD="; command.starts_with(pin))
         return setPin(command.substr(pin.size()), state, firmware);
     if (const std::string_view uart = "AT+UART="; command.starts_with(uart))
-        return setUart(command.substr(uart.size()), state);
+        return setUart(command.substr(uart.size()), state, firmware);
     return error("0");
 }
 

@@ -27,10 +27,16 @@
 // what it heard as the start of a line, across pauses and the host's closes; what
 // it hears at another rate than its own joins that line as noise (never a line
 // end). Each line gets its answer; bytes without a line end get none. Its command
-// mode keeps its rate; AT+UART sets the data mode's.
+// mode keeps its rate; AT+UART sets the data mode's (Options::uartAtOnce: both, once
+// its "OK" is out).
 //
 // CommandSet::OkPlus: no terminator, answers "OK+Set:<value>"; a baud command is
-// stored and takes effect at the next power-up (powerCycle()).
+// stored and takes effect at the next power-up (powerCycle()). Its variants answer
+// AT+VERR? instead of AT+VERS?, or want CR LF after each command and send it after
+// each answer.
+//
+// In any set, Options::guardTime plays firmware that hears nothing for a while after
+// each reply: a command that starts then is lost.
 //
 // The module never holds the slave open itself, so it can tell whether the host has
 // the port open. Bytes sent while the host has it closed are lost, as on a real line.
@@ -48,10 +54,12 @@ public:
         bool understood = true; // Command: false when it came at a rate not the module's
         int hostRate = 0;
         int moduleRate = 0;
+        bool lost = false; // Command: it came within the guard time and was lost
     };
 
     using CommandSet = ModuleCommandSet;
     using QueryForm = OkPlusQueryForm;
+    using VersionQuery = OkPlusVersionQuery;
 
     struct Options {
         // Non-empty: registers <runtimeDir>/<linkName> -> device, removed on exit.
@@ -59,6 +67,10 @@ public:
         std::string linkName;
         std::string runtimeDir; // empty: userSerialRuntimeDir()
         std::chrono::milliseconds quietGap{40};
+        // Any set: a command whose first byte comes within this time after the end of
+        // the module's last reply is lost (no answer, no change), as on firmware that
+        // takes about one command a second. 0: no guard time.
+        std::chrono::milliseconds guardTime{0};
         int moduleBaudRate = 9600;
         CommandSet commandSet = CommandSet::Plain;
         // CrLf: the newer firmware, which answers "ERROR:(1D)" to AT+PSWD=<pin>, takes
@@ -66,6 +78,14 @@ public:
         bool quotedPin = false;
         // OkPlus: how its queries answer, "OK+Get:<value>" or "OK+<KEY>:<value>".
         QueryForm queryForm = QueryForm::Get;
+        // OkPlus: the version query it answers; the other one gets no answer.
+        VersionQuery okPlusVersionQuery{VersionQuery::Vers};
+        // OkPlus: a clone that wants each command ended by CR LF (one without gets no
+        // answer, "AT" alone included) and ends each reply with CR LF.
+        bool okPlusCrLf{false};
+        // CrLf: firmware whose command mode moves to the new rate at once after its
+        // "OK" to AT+UART=<rate>,... (the data mode's rate too).
+        bool uartAtOnce{false};
         // Plain: a module that answers AT+BAUDn with "OK<the rate it runs at>" and
         // keeps that rate.
         bool keepsRate = false;
