@@ -21,8 +21,15 @@ std::string label(CommandSet set) {
 }
 
 std::string probeLabel(Probe probe) {
-    return probe == Probe::At ? "\"AT\" (the probe of this program's own and the OK+ command set)"
-                              : "\"AT\" ended by CR LF (the CR LF command set's)";
+    switch (probe) {
+    case Probe::At:
+        return "\"AT\" (the probe of this program's own and the OK+ command set)";
+    case Probe::LineEnd:
+        return "\"AT\" ended by CR LF (the CR LF command set's)";
+    case Probe::AtLineEnded:
+        break;
+    }
+    return "\"AT\" CR LF (the probe of OK+ modules that want CR LF)";
 }
 
 std::string settingLabel(Outcomes::Setting setting) {

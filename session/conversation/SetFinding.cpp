@@ -79,17 +79,30 @@ private:
             if (lineEnd.answered)
                 co_return lineEndFinding(lineEnd.text);
         }
-        co_return co_await atOnceMore();
+        if (m_how.repeatSilentProbe) {
+            const Reply again =
+                co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
+            if (again.answered)
+                co_return co_await atAnswered(again.text);
+        }
+        co_return co_await atLineEnded();
     }
 
-    Script<bool> atOnceMore() {
-        if (!m_how.repeatSilentProbe)
+    // "AT" CR LF: an "OK+" module that wants each command ended by CR LF answers it, and
+    // only it ("OK" CR LF); a CR LF module has answered its own probe by now.
+    Script<bool> atLineEnded() {
+        if (!crossChecks() && m_state.givenSet() != CommandSet::OkPlus)
             co_return silence();
-        const Reply at =
-            co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
-        if (!at.answered)
+        const std::u16string text =
+            ModuleCommands::withLineEnd(ModuleCommands::probe(), ModuleCommands::LineEnd::CrLf);
+        const Reply reply =
+            co_await probe(text, Probe::AtLineEnded, m_state.quietLineWait(), false);
+        if (!reply.answered)
             co_return silence();
-        co_return co_await atAnswered(at.text);
+        if (!reply.text.starts_with(u"OK") || !ModuleReplies::holdsLineEnd(reply.text))
+            co_return unexpected(reply.text);
+        m_state.endCommandsWith(text.substr(ModuleCommands::probe().size()));
+        co_return found(CommandSet::OkPlus);
     }
 
     // The CR LF set keeps no pace, so its probe needs no second try.
@@ -103,7 +116,7 @@ private:
         const Reply at =
             co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
         if (!at.answered)
-            co_return silence();
+            co_return co_await atLineEnded();
         co_return co_await atAnswered(at.text);
     }
 

@@ -111,15 +111,17 @@ TEST(CommandSetProbe, ASilentModuleCostsOneTimeOutAndNamesEachProbeItHeardNothin
         std::string error;
     } cases[] = {
         {"auto",
-         {"AT", "\r\nAT\r\n", "AT"},
+         {"AT", "\r\nAT\r\n", "AT", "AT\r\n"},
          "no reply within 2000 ms to \"AT\" (the probe of this program's own and the OK+ command "
          "set), nor within 250 ms more to \"AT\" ended by CR LF (the CR LF command set's), nor "
          "within 250 ms more to \"AT\" (the probe of this program's own and the OK+ command "
-         "set)"},
+         "set), nor within 250 ms more to \"AT\" CR LF (the probe of OK+ modules that want CR "
+         "LF)"},
         {"crlf",
-         {"\r\nAT\r\n", "AT"},
+         {"\r\nAT\r\n", "AT", "AT\r\n"},
          "no reply within 2000 ms to \"AT\" ended by CR LF (the CR LF command set's), nor within "
-         "250 ms more to \"AT\" (the probe of this program's own and the OK+ command set)"},
+         "250 ms more to \"AT\" (the probe of this program's own and the OK+ command set), nor "
+         "within 250 ms more to \"AT\" CR LF (the probe of OK+ modules that want CR LF)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);

@@ -27,12 +27,12 @@ TEST(FindRateCommandSet, FindsTheRateAndTheSetOfAModuleOfEachSet) {
         ProgramRun run({"find-rate", module.devicePath(), "--timeout", "300"});
         EXPECT_EQ(run.exitStatus(), 0) << run.errors();
         EXPECT_TRUE(run.out().ends_with("command set: " + c.name + "\n38400\n")) << run.out();
-        // "AT" and the CR LF probe at each of the five rates below, "AT" once more at the
-        // first (the module may have been deaf after its last reply); at 38400 "AT" and
-        // what tells the set.
-        std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT"};
+        // "AT", the CR LF probe and "AT" CR LF at each of the five rates below, "AT" once
+        // more at the first (the module may have been deaf after its last reply); at 38400
+        // "AT" and what tells the set.
+        std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
         for (int i = 1; i < 5; ++i)
-            probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
+            probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
         probes.push_back("AT");
         probes.insert(probes.end(), c.lastProbes.begin(), c.lastProbes.end());
         EXPECT_EQ(module.received(), joined(probes));
@@ -67,9 +67,9 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
     EXPECT_TRUE(found.out().ends_with("command set: crlf\n19200\n")) << found.out();
 }
 
-// Each silent rate waits the time-out for "AT" and only the quiet line's short wait
-// for the CR LF probe: the twelve rates of every set's table well under 24 time-outs
-// (about 15.5 s here).
+// Each silent rate waits the time-out for "AT" and only the quiet line's short waits
+// for the other sets' probes: the twelve rates of every set's table under 24 time-outs
+// (about 18.5 s here).
 TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     const auto started = std::chrono::steady_clock::now();
@@ -78,7 +78,7 @@ TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     const auto took = std::chrono::steady_clock::now() - started;
     std::cout << "silent find-rate, --timeout 1000: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-    EXPECT_LT(took, 20s); // two full time-outs a rate would be 24 s
+    EXPECT_LT(took, 22s); // two full time-outs a rate would be 24 s
 }
 
 } // namespace

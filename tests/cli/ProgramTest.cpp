@@ -76,8 +76,9 @@ TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
         // Held bytes ended by CR LF, were they taken for a reply, would also pass for
         // an answer to the other command set's probe.
         {"OK+LOST\r\n", false, 1,
-         step("AT", "no reply") + step(kLineEndProbe, "no reply") + step("AT", "no reply"),
-         "AT\r\nAT\r\nAT"},
+         step("AT", "no reply") + step(kLineEndProbe, "no reply") + step("AT", "no reply") +
+             step("AT\\x0D\\x0A", "no reply"),
+         "AT\r\nAT\r\nATAT\r\n"},
         {"+READY\r\n", true, 0, plainProbeSteps(), "ATAT+VERS?AT+VERR?"},
     };
     for (const Case& c : cases) {
@@ -138,9 +139,9 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
     EXPECT_EQ(find.exitStatus(), 0) << find.errors();
     // Both probes at each rate below 57600 ("AT" once more at the first); at 57600 "AT"
     // is answered, and the version queries tell the set.
-    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT"};
+    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
     for (int i = 1; i < 6; ++i)
-        probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
+        probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
     probes.insert(probes.end(), {"AT", "AT+VERS?", "AT+VERR?"});
     EXPECT_EQ(module.received(), joined(probes));
     EXPECT_TRUE(find.out().ends_with("\ncommand set: plain\n57600\n")) << find.out();
@@ -158,9 +159,9 @@ TEST(BtctlProgram, FindRateReportsNoneForASilentModule) {
     EXPECT_EQ(run.errors(), "quenlo-btctl: no module answered \"OK\" to \"AT\", nor any line to "
                             "\"AT\" ended by CR LF, at any rate from 1200 to 1382400\n");
     // Every set's table, "AT" once more at the first rate.
-    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT"};
+    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
     for (int i = 1; i < 12; ++i)
-        probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
+        probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
     EXPECT_EQ(module.received(), joined(probes));
 }
 
