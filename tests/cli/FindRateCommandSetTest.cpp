@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace std::chrono_literals;
 using CommandSet = VirtualModule::CommandSet;
 
@@ -65,6 +67,21 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
     ProgramRun found({"find-rate", crLf.devicePath(), "--command-set", "crlf", "--timeout", "300"});
     EXPECT_EQ(found.exitStatus(), 0) << found.errors();
     EXPECT_TRUE(found.out().ends_with("command set: crlf\n19200\n")) << found.out();
+}
+
+// Each set's whole table: rates above 115200 are custom rates set on the open port.
+TEST(FindRateCommandSet, FindsRatesOnlyTheirOwnSetsTableHolds) {
+    for (const auto& [set, name, rate] : {std::tuple{CommandSet::OkPlus, "okplus", 230400},
+                                          std::tuple{CommandSet::CrLf, "crlf", 921600}}) {
+        SCOPED_TRACE(name);
+        VirtualModule module(moduleOf(set, rate));
+        ProgramRun run(
+            {"find-rate", module.devicePath(), "--command-set", name, "--timeout", "200"});
+        EXPECT_EQ(run.exitStatus(60s), 0) << run.errors();
+        EXPECT_TRUE(run.out().ends_with(std::string("command set: ") + name + "\n" +
+                                        std::to_string(rate) + "\n"))
+            << run.out();
+    }
 }
 
 // Each silent rate waits the time-out for "AT" and only the quiet line's short waits
