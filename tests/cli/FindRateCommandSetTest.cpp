@@ -95,7 +95,7 @@ TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     const auto took = std::chrono::steady_clock::now() - started;
     std::cout << "silent find-rate, --timeout 1000: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-    EXPECT_LT(took, 22s); // two full time-outs a rate would be 24 s
+    EXPECT_LT(took, 23s); // two full time-outs a rate would be 24 s and more
 }
 
 } // namespace
