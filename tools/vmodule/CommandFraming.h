@@ -15,6 +15,7 @@ public:
     struct Command {
         std::string bytes;
         bool understood; // false when any of its bytes came at a rate not the module's
+        Clock::time_point firstByteAt;
     };
 
     explicit CommandFraming(std::chrono::milliseconds quietGap) : m_quietGap(quietGap) {}
@@ -30,5 +31,6 @@ private:
     std::chrono::milliseconds m_quietGap;
     std::string m_pending;
     bool m_misheard = false;
+    Clock::time_point m_firstByte{};
     Clock::time_point m_lastByte{};
 };

@@ -34,7 +34,7 @@ std::vector<std::string_view> fields(std::string_view text) {
     }
 }
 
-Reply setUart(std::string_view arguments, ModuleState& state) {
+Reply setUart(std::string_view arguments, ModuleState& state, Firmware firmware) {
     const auto parts = fields(arguments);
     if (parts.size() != 3)
         return error("0");
@@ -50,7 +50,10 @@ Reply setUart(std::string_view arguments, ModuleState& state) {
     state.storedRate = *rate;
     state.stopBits = *stopBits;
     state.parity = *parity;
-    return ok();
+    Reply reply = ok();
+    if (firmware.uartAtOnce)
+        reply.newRate = *rate;
+    return reply;
 }
 
 Reply setPin(std::string_view pin, ModuleState& state, Firmware firmware) {
@@ -95,7 +98,7 @@ Reply replyToLine(std::string_view line, ModuleState& state, Firmware firmware) 
     if (const std::string_view pin = "AT+PSWD="; command.starts_with(pin))
         return setPin(command.substr(pin.size()), state, firmware);
     if (const std::string_view uart = "AT+UART="; command.starts_with(uart))
-        return setUart(command.substr(uart.size()), state);
+        return setUart(command.substr(uart.size()), state, firmware);
     return error("0");
 }
 

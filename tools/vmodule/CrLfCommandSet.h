@@ -14,7 +14,8 @@
 //   AT+NAME?, AT+PSWD?, AT+UART?, AT+VERSION?, AT+ADDR?, AT+ROLE?: the value, "OK"
 //   a bad AT+UART field: "ERROR:(12)" rate, "(13)" stop bits, "(14)" parity
 //   any other line, an empty one and the other sets' commands included: "ERROR:(0)"
-// Its command mode keeps its rate: AT+UART sets the data mode's.
+// Its command mode keeps its rate: AT+UART sets the data mode's (Firmware::uartAtOnce:
+// both).
 namespace CrLfCommandSet {
 
 inline constexpr std::string_view kFirmware = "quenlo-vmodule-crlf";
@@ -27,6 +28,9 @@ struct Firmware {
     // The newer firmware: "ERROR:(1D)" to AT+PSWD=<pin>, "OK" to AT+PSWD="<pin>", and
     // the PIN reported as +PIN:"<pin>".
     bool quotedPin = false;
+    // Firmware whose command mode too moves to the new rate once its "OK" to AT+UART
+    // is out (the reply carries the new rate).
+    bool uartAtOnce = false;
 };
 
 // The answer to one line, its CR LF included; what it sets goes into `state`.

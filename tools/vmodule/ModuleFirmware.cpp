@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModuleFirmware.h"
 
-#include "CrLfCommandSet.h"
 #include "ModuleSetup.h"
-#include "OkPlusCommandSet.h"
 #include "PlainCommandSet.h"
 
 ModuleFirmware::ModuleFirmware(const VirtualModule::Options& options)
-    : m_set(options.commandSet), m_answers(options.answerCommands), m_quotedPin(options.quotedPin),
-      m_keepsRate(options.keepsRate), m_queryForm(options.queryForm),
-      m_state(initialState(options)) {}
+    : m_set(options.commandSet),
+      m_answers(options.answerCommands), m_crLf{.quotedPin = options.quotedPin,
+                                                .uartAtOnce = options.uartAtOnce},
+      m_okPlus{.queryForm = options.queryForm,
+               .versionQuery = options.okPlusVersionQuery,
+               .crLf = options.okPlusCrLf},
+      m_keepsRate(options.keepsRate), m_state(initialState(options)) {}
 
 std::vector<ModuleFirmware::Answer> ModuleFirmware::take(const std::string& command,
                                                          bool understood, int rateNow) {
@@ -22,8 +24,7 @@ std::vector<ModuleFirmware::Answer> ModuleFirmware::take(const std::string& comm
             Answer answer{std::move(line), std::nullopt};
             if (m_answers) {
                 std::lock_guard lock(m_mutex);
-                answer.reply =
-                    CrLfCommandSet::replyToLine(answer.line, m_state, {.quotedPin = m_quotedPin});
+                answer.reply = CrLfCommandSet::replyToLine(answer.line, m_state, m_crLf);
             }
             answers.push_back(std::move(answer));
         }
@@ -38,7 +39,7 @@ std::optional<ModuleProtocol::Reply> ModuleFirmware::replyTo(const std::string& 
                                                              int rateNow) {
     std::lock_guard lock(m_mutex);
     if (m_set == VirtualModule::CommandSet::OkPlus)
-        return OkPlusCommandSet::replyTo(command, m_state, {.queryForm = m_queryForm});
+        return OkPlusCommandSet::replyTo(command, m_state, m_okPlus);
     return PlainCommandSet::replyTo(command, m_state, rateNow, {.keepsRate = m_keepsRate});
 }
 

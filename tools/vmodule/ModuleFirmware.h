@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CrLfCommandSet.h"
 #include "HeldLine.h"
 #include "ModuleProtocol.h"
 #include "ModuleState.h"
+#include "OkPlusCommandSet.h"
 #include "VirtualModule.h"
 
 #include <mutex>
@@ -38,9 +40,9 @@ private:
 
     const VirtualModule::CommandSet m_set;
     const bool m_answers;
-    const bool m_quotedPin;
+    const CrLfCommandSet::Firmware m_crLf;
+    const OkPlusCommandSet::Firmware m_okPlus;
     const bool m_keepsRate;
-    const VirtualModule::QueryForm m_queryForm;
     HeldLine m_heldLine; // CrLf
     mutable std::mutex m_mutex;
     ModuleState m_state;

@@ -12,6 +12,8 @@ std::string describe(const VirtualModule::Event& event) {
     case Kind::HostClosed:
         return "host closed the port";
     case Kind::Command:
+        if (event.lost)
+            return "received " + quotedLineBytes(event.bytes) + " (within the guard time: lost)";
         if (!event.understood) {
             return "received " + quotedLineBytes(event.bytes) + " (" + line + ", module at " +
                    std::to_string(event.moduleRate) + " baud: not understood)";
@@ -25,18 +27,25 @@ std::string describe(const VirtualModule::Event& event) {
     return {};
 }
 
-std::string describeStart(const VirtualModule& module, VirtualModule::CommandSet set) {
-    std::string setShown;
-    switch (set) {
+std::string describeStart(const VirtualModule& module, const ProgramOptions& options) {
+    std::string shown = "module at " + std::to_string(module.moduleBaudRate()) + " baud";
+    switch (options.commandSet) {
     case VirtualModule::CommandSet::CrLf:
-        setShown = ", commands ended by CR LF";
+        shown += ", commands ended by CR LF";
+        if (options.uartAtOnce)
+            shown += ", the new UART rate at once";
         break;
     case VirtualModule::CommandSet::OkPlus:
-        setShown = ", the OK+ command set";
+        shown += ", the OK+ command set";
+        if (options.versionQuery == VirtualModule::VersionQuery::Verr)
+            shown += ", AT+VERR? for its version";
+        if (options.okPlusCrLf)
+            shown += ", commands ended by CR LF";
         break;
     case VirtualModule::CommandSet::Plain:
         break;
     }
-    return "registered " + module.linkPath() + " -> " + module.devicePath() + " (module at " +
-           std::to_string(module.moduleBaudRate()) + " baud" + setShown + ")";
+    if (options.guardTimeMs > 0)
+        shown += ", guard time " + std::to_string(options.guardTimeMs) + " ms";
+    return "registered " + module.linkPath() + " -> " + module.devicePath() + " (" + shown + ")";
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ProgramOptions.h"
 #include "VirtualModule.h"
 
 #include <string>
@@ -13,5 +14,6 @@
 std::string describe(const VirtualModule::Event& event);
 
 // The first line: "registered LINK -> DEVICE (module at 9600 baud)", with the command
-// set inside the brackets when it is not this program's own.
-std::string describeStart(const VirtualModule& module, VirtualModule::CommandSet set);
+// set when it is not this program's own, the firmware's variant and the guard time
+// inside the brackets.
+std::string describeStart(const VirtualModule& module, const ProgramOptions& options);

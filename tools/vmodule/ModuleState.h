@@ -14,6 +14,10 @@ enum class ModuleCommandSet {
 // firmware does, "OK+<KEY>:<value>" ("OK+NAME:<name>").
 enum class OkPlusQueryForm { Get, Key };
 
+// Which version query a module of the OkPlus set answers: most firmware answers
+// "AT+VERS?", some only "AT+VERR?".
+enum class OkPlusVersionQuery { Vers, Verr };
+
 // What a played module holds, so its queries report what was set and tests can
 // check it. Plain data, changed only by the command sets' answers.
 struct ModuleState {

@@ -34,23 +34,15 @@ std::optional<Reply> query(std::string_view command, const ModuleState& state, F
     return Reply{"OK+" + prefix + ":" + shown};
 }
 
-} // namespace
-
-std::optional<int> codeOfRate(int rate) {
-    const auto found = std::ranges::find(kRates, rate);
-    if (found == kRates.end())
-        return std::nullopt;
-    return static_cast<int>(found - kRates.begin());
+std::string_view versionQuery(OkPlusVersionQuery form) {
+    return form == OkPlusVersionQuery::Verr ? "AT+VERR?" : "AT+VERS?";
 }
 
-bool isPin(std::string_view pin) {
-    return pin.size() == 6 && std::ranges::all_of(pin, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<Reply> replyTo(std::string_view command, ModuleState& state, Firmware firmware) {
+std::optional<Reply> replyToCommand(std::string_view command, ModuleState& state,
+                                    Firmware firmware) {
     if (command == "AT")
         return Reply{"OK"};
-    if (command == "AT+VERS?")
+    if (command == versionQuery(firmware.versionQuery))
         return Reply{state.version};
     if (auto answer = query(command, state, firmware))
         return answer; // else maybe a name that ends with '?'
@@ -75,6 +67,30 @@ std::optional<Reply> replyTo(std::string_view command, ModuleState& state, Firmw
         return set(command.substr(baud.size()));
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> codeOfRate(int rate) {
+    const auto found = std::ranges::find(kRates, rate);
+    if (found == kRates.end())
+        return std::nullopt;
+    return static_cast<int>(found - kRates.begin());
+}
+
+bool isPin(std::string_view pin) {
+    return pin.size() == 6 && std::ranges::all_of(pin, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<Reply> replyTo(std::string_view command, ModuleState& state, Firmware firmware) {
+    if (!firmware.crLf)
+        return replyToCommand(command, state, firmware);
+    if (!command.ends_with("\r\n"))
+        return std::nullopt;
+    auto reply = replyToCommand(command.substr(0, command.size() - 2), state, firmware);
+    if (reply)
+        reply->text += "\r\n";
+    return reply;
 }
 
 } // namespace OkPlusCommandSet

@@ -14,7 +14,9 @@
 //   AT+BAUD<code>, code 0..8 of kRates: "OK+Set:<code>", stored for the next power-up
 //   AT+NAME?, AT+PASS?, AT+BAUD? (the stored code), AT+ADDR? (12 hex digits):
 //   "OK+Get:<value>" or "OK+<KEY>:<value>" (OkPlusQueryForm)
-//   AT+VERS?: the version text alone
+//   AT+VERS? (or, on some firmware, AT+VERR? instead): the version text alone
+// A clone wants each command ended by CR LF (one without gets no answer) and ends
+// each answer with CR LF.
 // Anything else gets no answer: AT+PIN, AT+VERSION, AT+NAME=..., a PIN that is not
 // 6 digits, a code out of the table.
 namespace OkPlusCommandSet {
@@ -36,6 +38,8 @@ bool isPin(std::string_view pin);
 
 struct Firmware {
     OkPlusQueryForm queryForm = OkPlusQueryForm::Get;
+    OkPlusVersionQuery versionQuery = OkPlusVersionQuery::Vers;
+    bool crLf = false; // the clone's CR LF after each command and each answer
 };
 
 // The answer to one command (as received); what it sets goes into `state`.

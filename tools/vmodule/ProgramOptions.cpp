@@ -11,14 +11,20 @@
 
 namespace {
 
-int positiveNumber(std::string_view option, std::string_view text, int largest) {
+int numberFrom(int smallest, std::string_view option, std::string_view text, int largest) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > largest) {
-        throw UsageError(std::string(option) + " wants a whole number from 1 to " +
-                         std::to_string(largest) + ", not \"" + std::string(text) + "\"");
+    if (error != std::errc() || end != text.data() + text.size() || value < smallest ||
+        value > largest) {
+        throw UsageError(std::string(option) + " wants a whole number from " +
+                         std::to_string(smallest) + " to " + std::to_string(largest) + ", not \"" +
+                         std::string(text) + "\"");
     }
     return value;
+}
+
+int positiveNumber(std::string_view option, std::string_view text, int largest) {
+    return numberFrom(1, option, text, largest);
 }
 
 template <typename Value, std::size_t Count>
@@ -32,6 +38,14 @@ constexpr Choices<VirtualModule::CommandSet, 3> kCommandSets{{
 constexpr Choices<VirtualModule::QueryForm, 2> kQueryForms{{
     {"get", VirtualModule::QueryForm::Get},
     {"key", VirtualModule::QueryForm::Key},
+}};
+constexpr Choices<VirtualModule::VersionQuery, 2> kVersionQueries{{
+    {"vers", VirtualModule::VersionQuery::Vers},
+    {"verr", VirtualModule::VersionQuery::Verr},
+}};
+constexpr Choices<bool, 2> kLineEnds{{
+    {"none", false},
+    {"crlf", true},
 }};
 
 template <typename Value, std::size_t Count>
@@ -60,6 +74,8 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
     ProgramOptions options;
     struct {
         bool queryForm = false;
+        bool versionQuery = false;
+        bool lineEnd = false;
     } given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -84,6 +100,16 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
         } else if (option == "--query-form") {
             options.queryForm = oneOf(option, value(), kQueryForms);
             given.queryForm = true;
+        } else if (option == "--version-query") {
+            options.versionQuery = oneOf(option, value(), kVersionQueries);
+            given.versionQuery = true;
+        } else if (option == "--line-end") {
+            options.okPlusCrLf = oneOf(option, value(), kLineEnds);
+            given.lineEnd = true;
+        } else if (option == "--uart-at-once") {
+            options.uartAtOnce = true;
+        } else if (option == "--guard-time") {
+            options.guardTimeMs = numberFrom(0, option, value(), 60000);
         } else if (option == "--quoted-pin") {
             options.quotedPin = true;
         } else if (option == "--keeps-rate") {
@@ -104,6 +130,9 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
     requireSet(options.quotedPin, "--quoted-pin", options.commandSet, Set::CrLf, "crlf");
     requireSet(given.queryForm, "--query-form", options.commandSet, Set::OkPlus, "okplus");
     requireSet(options.keepsRate, "--keeps-rate", options.commandSet, Set::Plain, "plain");
+    requireSet(given.versionQuery, "--version-query", options.commandSet, Set::OkPlus, "okplus");
+    requireSet(given.lineEnd, "--line-end", options.commandSet, Set::OkPlus, "okplus");
+    requireSet(options.uartAtOnce, "--uart-at-once", options.commandSet, Set::CrLf, "crlf");
     return options;
 }
 
@@ -117,6 +146,8 @@ const char* usageText() {
            "  --quiet-gap MS      silence that ends a command (default 40)\n"
            "  --command-set SET   the command set the module takes (below): plain\n"
            "                      (default), crlf or okplus\n"
+           "  --guard-time MS     lose a command whose first byte comes within MS after\n"
+           "                      the end of the module's last reply (default 0: none)\n"
            "  --keeps-rate        plain: answer AT+BAUD<n> with OK<the rate it runs at>\n"
            "                      and keep that rate\n"
            "  --quoted-pin        crlf: the newer firmware, which answers ERROR:(1D) to\n"
@@ -124,6 +155,13 @@ const char* usageText() {
            "                      +PIN:\"<pin>\"\n"
            "  --query-form FORM   okplus: queries answer OK+Get:<value> (get, default)\n"
            "                      or OK+<KEY>:<value> (key)\n"
+           "  --version-query Q   okplus: the version query it answers, AT+VERS? (vers,\n"
+           "                      default) or AT+VERR? (verr); the other gets no answer\n"
+           "  --line-end crlf     okplus: a clone that answers only a command ended by\n"
+           "                      CR LF (AT alone gets no answer) and ends each answer\n"
+           "                      with CR LF (default none)\n"
+           "  --uart-at-once      crlf: after its OK to AT+UART=<rate>,... the command\n"
+           "                      mode runs at the new rate at once\n"
            "  --stream            send a pattern to the host without pause\n"
            "  --answer-in-pieces  send each reply one byte at a time, 100 ms apart\n"
            "  -h, --help          show this text and exit\n"
@@ -137,7 +175,8 @@ const char* usageText() {
            "  crlf    each command ended by CR LF, each answer lines ended by CR LF:\n"
            "          OK to AT, AT+NAME=<name>, AT+PSWD=<pin> and\n"
            "          AT+UART=<rate>,<stop>,<parity> (the data mode's rate: the command\n"
-           "          mode keeps its own); +NAME:, +PSWD:, +UART:, +VERSION:, +ADDR:,\n"
+           "          mode keeps its own, or with --uart-at-once moves to it after the\n"
+           "          OK); +NAME:, +PSWD:, +UART:, +VERSION:, +ADDR:,\n"
            "          +ROLE: and OK to AT+NAME?, AT+PSWD?, AT+UART?, AT+VERSION?,\n"
            "          AT+ADDR?, AT+ROLE?; ERROR:(<hex>) to any other line; bytes\n"
            "          without CR LF are held as the start of the next line\n"
@@ -145,8 +184,8 @@ const char* usageText() {
            "          OK+Set:<pin>, AT+BAUD<0..8> (0 9600, 1 19200, 2 38400, 3 57600,\n"
            "          4 115200, 5 4800, 6 2400, 7 1200, 8 230400) -> OK+Set:<n>, taken\n"
            "          at the next power-up (SIGUSR2); AT+NAME?, AT+PASS?, AT+BAUD?,\n"
-           "          AT+ADDR? -> OK+Get:<value> (or OK+<KEY>:<value>); AT+VERS? ->\n"
-           "          the version; no other answer\n"
+           "          AT+ADDR? -> OK+Get:<value> (or OK+<KEY>:<value>); AT+VERS? (or\n"
+           "          AT+VERR?) -> the version; no other answer\n"
            "\n"
            "The first line printed is \"registered LINK -> DEVICE ...\"; then one line for\n"
            "each open and close of the port by the host, each command received, each\n"

@@ -11,10 +11,14 @@ struct ProgramOptions {
     std::string linkName = "quenlo-vmodule";
     int baudRate = 9600;
     int quietGapMs = 40;
+    int guardTimeMs = 0;
     VirtualModule::CommandSet commandSet = VirtualModule::CommandSet::Plain;
-    bool quotedPin = false;                                             // crlf only
-    VirtualModule::QueryForm queryForm = VirtualModule::QueryForm::Get; // okplus only
-    bool keepsRate = false;                                             // plain only
+    bool quotedPin = false;                                                       // crlf only
+    VirtualModule::QueryForm queryForm = VirtualModule::QueryForm::Get;           // okplus only
+    VirtualModule::VersionQuery versionQuery = VirtualModule::VersionQuery::Vers; // okplus only
+    bool okPlusCrLf = false;                                                      // okplus only
+    bool uartAtOnce = false;                                                      // crlf only
+    bool keepsRate = false;                                                       // plain only
     bool stream = false;
     bool answerInPieces = false;
     bool showHelp = false;

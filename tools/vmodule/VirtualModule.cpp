@@ -4,6 +4,7 @@
 #include "BackgroundSender.h"
 #include "CommandFraming.h"
 #include "Deadline.h"
+#include "GuardTime.h"
 #include "LineWriter.h"
 #include "ModuleFirmware.h"
 #include "ModuleSetup.h"
@@ -47,14 +48,14 @@ struct VirtualModule::Impl {
     int hostRate() const { return m_terminal.hostRate(); }
     void send(std::string_view bytes);
     void readLoop();
-    void finishCommand(const std::string& command, bool understood);
+    void finishCommand(const CommandFraming::Command& command);
     void answer(const ModuleProtocol::Reply& reply);
     void sendPieces(const std::string& bytes, std::size_t pieceSize, milliseconds pause,
                     const Wakeup& cancel);
     void shutDown();
     // moduleRate 0: the module's rate now.
     void reportEvent(Event::Kind kind, std::string bytes = {}, bool understood = true,
-                     int moduleRate = 0) const;
+                     int moduleRate = 0, bool lost = false) const;
 
     Options m_options;
     ModuleTerminal m_terminal;
@@ -71,6 +72,7 @@ struct VirtualModule::Impl {
     std::string m_received;
     std::vector<std::string> m_commands;
     ModuleFirmware m_firmware{m_options};
+    GuardTime m_guard{m_options.guardTime}; // the reader thread's
 
     BackgroundSender m_stream;
     std::atomic<std::size_t> m_streamed{0};
@@ -164,18 +166,23 @@ void VirtualModule::Impl::readLoop() {
         if (fds[2].revents != 0)
             takeWaiting();
         if (auto command = framing.finished(Clock::now()))
-            finishCommand(command->bytes, command->understood);
+            finishCommand(*command);
     }
 }
 
-void VirtualModule::Impl::finishCommand(const std::string& command, bool understood) {
+void VirtualModule::Impl::finishCommand(const CommandFraming::Command& command) {
     {
         std::lock_guard lock(m_mutex);
-        m_commands.push_back(command);
+        m_commands.push_back(command.bytes);
     }
     m_changed.notify_all();
-    reportEvent(Event::Kind::Command, command, understood);
-    for (const auto& [line, reply] : m_firmware.take(command, understood, m_moduleRate.load())) {
+    if (m_guard.loses(command.firstByteAt)) {
+        reportEvent(Event::Kind::Command, command.bytes, command.understood, 0, true);
+        return;
+    }
+    reportEvent(Event::Kind::Command, command.bytes, command.understood);
+    for (const auto& [line, reply] :
+         m_firmware.take(command.bytes, command.understood, m_moduleRate.load())) {
         if (!line.empty())
             reportEvent(Event::Kind::Line, line);
         if (reply)
@@ -184,15 +191,16 @@ void VirtualModule::Impl::finishCommand(const std::string& command, bool underst
 }
 
 void VirtualModule::Impl::answer(const ModuleProtocol::Reply& reply) {
-    if (auto sent = m_replies.send(reply)) {
+    auto sent = m_replies.send(reply);
+    m_guard.replyEnded(Clock::now());
+    if (sent)
         reportEvent(Event::Kind::Reply, std::move(sent->text), true, sent->rate);
-    }
 }
 
 void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool understood,
-                                      int moduleRate) const {
+                                      int moduleRate, bool lost) const {
     if (m_options.onEvent) {
-        m_options.onEvent(Event{kind, std::move(bytes), understood, hostRate(),
+        m_options.onEvent(Event{kind, std::move(bytes), understood, lost, hostRate(),
                                 moduleRate != 0 ? moduleRate : m_moduleRate.load()});
     }
 }

@@ -46,12 +46,14 @@ public:
         // included; Reply: as the module meant it
         std::string bytes;
         bool understood = true; // Command: false when it came at a rate not the module's
+        bool lost = false;      // Command: it came within the guard time and was lost
         int hostRate = 0;
         int moduleRate = 0;
     };
 
     using CommandSet = ModuleCommandSet;
     using QueryForm = OkPlusQueryForm;
+    using VersionQuery = OkPlusVersionQuery;
 
     struct Options {
         // Non-empty: registers <runtimeDir>/<linkName> -> device, removed on exit.
@@ -59,6 +61,10 @@ public:
         std::string linkName;
         std::string runtimeDir; // empty: userSerialRuntimeDir()
         std::chrono::milliseconds quietGap{40};
+        // Any set: a command whose first byte comes within this time after the end of
+        // the module's last reply is lost (no answer, no change), as on firmware that
+        // takes about one command a second. 0: no guard time.
+        std::chrono::milliseconds guardTime{0};
         int moduleBaudRate = 9600;
         CommandSet commandSet = CommandSet::Plain;
         // CrLf: the newer firmware, which answers "ERROR:(1D)" to AT+PSWD=<pin>, takes
@@ -66,6 +72,14 @@ public:
         bool quotedPin = false;
         // OkPlus: how its queries answer, "OK+Get:<value>" or "OK+<KEY>:<value>".
         QueryForm queryForm = QueryForm::Get;
+        // OkPlus: the version query it answers; the other one gets no answer.
+        VersionQuery okPlusVersionQuery{VersionQuery::Vers};
+        // OkPlus: a clone that wants each command ended by CR LF (one without gets no
+        // answer, "AT" alone included) and ends each reply with CR LF.
+        bool okPlusCrLf{false};
+        // CrLf: firmware whose command mode moves to the new rate at once after its
+        // "OK" to AT+UART=<rate>,... (the data mode's rate too).
+        bool uartAtOnce{false};
         // Plain: a module that answers AT+BAUDn with "OK<the rate it runs at>" and
         // keeps that rate.
         bool keepsRate = false;

@@ -35,6 +35,10 @@ VirtualModule::Options moduleOptions(const ProgramOptions& options) {
     module.quotedPin = options.quotedPin;
     module.queryForm = options.queryForm;
     module.keepsRate = options.keepsRate;
+    module.okPlusVersionQuery = options.versionQuery;
+    module.okPlusCrLf = options.okPlusCrLf;
+    module.uartAtOnce = options.uartAtOnce;
+    module.guardTime = std::chrono::milliseconds(options.guardTimeMs);
     module.quietGap = std::chrono::milliseconds(options.quietGapMs);
     if (options.answerInPieces) {
         module.replyPieceSize = 1;
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         VirtualModule module(moduleOptions(options));
-        printLine(describeStart(module, options.commandSet));
+        printLine(describeStart(module, options));
         if (options.stream) {
             module.startStream("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
             printLine("streaming to the host");
