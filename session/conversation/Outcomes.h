@@ -44,10 +44,12 @@ struct OtherSet {
 };
 
 // A reply that is not what the set answers to the command; `why` says more, or is
-// empty.
+// empty. A value read back that differs comes with what the module holds.
 struct Unexpected {
     std::u16string reply;
     std::string why;
+    std::optional<std::u16string> held; // read back instead of `expected`
+    std::u16string expected;
 };
 
 // Nothing came back. After the probes, each one met by silence and its wait; after a
@@ -74,8 +76,8 @@ struct Confirmed {
     Setting setting = Setting::Name;
     std::u16string value;
     ReadBack readBack = ReadBack::NotReported;
-    std::u16string readBackReply;  // Refused and Noise: as received
-    bool readAtNewRate = false;    // the query went out at the module's new rate
+    std::u16string readBackReply; // Refused and Noise: as received
+    bool readAtNewRate = false;   // the query went out at the module's new rate
 };
 
 // A rate command that went to a module of another set was undone: `command` restores
@@ -130,8 +132,8 @@ struct Done {};
 
 } // namespace Outcomes
 
-using Outcome = std::variant<Outcomes::Exchanged, Outcomes::LineRate, Outcomes::SetFound,
-                             Outcomes::AtSetsAnswered, Outcomes::OtherSet, Outcomes::Unexpected,
-                             Outcomes::Silence, Outcomes::Confirmed, Outcomes::Mended,
-                             Outcomes::OtherSetReply, Outcomes::Refused, Outcomes::InfoValue,
-                             Outcomes::Done>;
+using Outcome =
+    std::variant<Outcomes::Exchanged, Outcomes::LineRate, Outcomes::SetFound,
+                 Outcomes::AtSetsAnswered, Outcomes::OtherSet, Outcomes::Unexpected,
+                 Outcomes::Silence, Outcomes::Confirmed, Outcomes::Mended, Outcomes::OtherSetReply,
+                 Outcomes::Refused, Outcomes::InfoValue, Outcomes::Done>;
