@@ -21,14 +21,15 @@ struct Request {
 Script<bool> inModuleSet(ConversationState& state, Request request) {
     using Kind = Request::Kind;
     if (!state.commandSet()) {
-        if (!state.atSetsAnswered()) {
-            if (!co_await SetFinding::find(state, Conversation::FindSet{}))
-                co_return false;
-        } else if (request.kind == Kind::Name) {
+        if (state.atSetsAnswered() && request.kind == Kind::Name)
             co_return co_await setNameOnAtSets(state, request.text);
-        } else if (!co_await SetFinding::tellAtSetsApart(state)) {
+        bool known = false;
+        if (state.atSetsAnswered())
+            known = co_await SetFinding::tellAtSetsApart(state);
+        else
+            known = co_await SetFinding::find(state, Conversation::FindSet());
+        if (!known)
             co_return false;
-        }
     }
     switch (*state.commandSet()) {
     case CommandSet::Plain:
@@ -127,6 +128,8 @@ struct Conversation::State {
 Conversation::Conversation(Settings settings) : m_state(std::make_unique<State>(settings)) {}
 
 Conversation::~Conversation() = default;
+Conversation::Conversation(Conversation&&) noexcept = default;
+Conversation& Conversation::operator=(Conversation&&) noexcept = default;
 
 void Conversation::findSet(FindSet how) {
     m_state->add({Request::Kind::FindSet, how, {}, 0});

@@ -59,6 +59,8 @@ public:
     ~Conversation();
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
+    Conversation(Conversation&&) noexcept;
+    Conversation& operator=(Conversation&&) noexcept;
 
     // Requests.
     void findSet(FindSet how);

@@ -7,6 +7,7 @@
 #include "SetConversations.h"
 #include "Steps.h"
 
+#include <array>
 #include <vector>
 
 namespace CrLfConversation {
@@ -40,12 +41,13 @@ std::vector<std::u16string_view> keysOf(Query query) {
     return {};
 }
 
-// "OK" CR LF to `command`; a PIN refused for want of quotes goes again quoted.
-Script<bool> setting(ConversationState& state, std::u16string command,
-                     std::optional<std::u16string> quotedPin = std::nullopt) {
+// "OK" CR LF to `command`; a `pin` refused for want of quotes goes again quoted.
+// (Coroutines here take no default arguments and no optional ones: GCC 12 miscompiles
+// some of those.)
+Script<bool> setting(ConversationState& state, std::u16string command, std::u16string pin) {
     auto heard = co_await Steps::heard(state, std::move(command));
-    if (heard && quotedPin && ModuleReplies::isCrLfError(*heard, kQuotedPinWanted))
-        heard = co_await Steps::heard(state, CrLfCommands::setQuotedPin(*quotedPin));
+    if (heard && !pin.empty() && ModuleReplies::isCrLfError(*heard, kQuotedPinWanted))
+        heard = co_await Steps::heard(state, CrLfCommands::setQuotedPin(pin));
     if (!heard)
         co_return false;
     if (!ModuleReplies::isCrLfOk(*heard))
@@ -55,9 +57,9 @@ Script<bool> setting(ConversationState& state, std::u16string command,
 
 // The value asked back. The setting was taken, as its "OK" said: a module that refuses
 // the query, or answers it with noise after moving to `newRate` at once, leaves it
-// confirmed without its read-back, said as such.
+// confirmed without its read-back, said as such. `newRate` 0: the rate stays.
 Script<bool> readBack(ConversationState& state, Setting what, Query query, std::u16string expected,
-                      std::u16string asked, std::optional<int> newRate = std::nullopt) {
+                      std::u16string asked, int newRate) {
     const ConversationState::Reply first = co_await state.ask(CrLfCommands::query(query));
     if (first.answered && ModuleReplies::isCrLfError(first.text)) {
         Steps::confirmed(state, what, std::move(asked), ReadBack::Refused, first.text);
@@ -67,9 +69,9 @@ Script<bool> readBack(ConversationState& state, Setting what, Query query, std::
         first.answered ? ModuleReplies::crLfValue(first.text, keysOf(query)) : std::nullopt;
     std::u16string heard = first.text;
     bool atNewRate = false;
-    if (!value && newRate && (!first.answered || !ModuleReplies::holdsLineEnd(first.text))) {
+    if (!value && newRate != 0 && (!first.answered || !ModuleReplies::holdsLineEnd(first.text))) {
         const int oldRate = state.lineRate();
-        state.changeLineRate(*newRate);
+        state.changeLineRate(newRate);
         const ConversationState::Reply again = co_await state.ask(CrLfCommands::query(query));
         value = again.answered ? ModuleReplies::crLfValue(again.text, keysOf(query)) : std::nullopt;
         if (!value) {
@@ -97,23 +99,26 @@ Script<bool> readBack(ConversationState& state, Setting what, Query query, std::
 Script<bool> setName(ConversationState& state, std::u16string name) {
     if (Steps::refused(state, CommandSetLimits::nameRefusal(CommandSet::CrLf, name)))
         co_return false;
-    if (!co_await setting(state, CrLfCommands::setName(name)))
+    const bool taken = co_await setting(state, CrLfCommands::setName(name), {});
+    if (!taken)
         co_return false;
-    co_return co_await readBack(state, Setting::Name, Query::Name, name, name);
+    co_return co_await readBack(state, Setting::Name, Query::Name, name, name, 0);
 }
 
 Script<bool> setPin(ConversationState& state, std::u16string pin) {
     if (Steps::refused(state, CommandSetLimits::pinRefusal(CommandSet::CrLf, pin)))
         co_return false;
-    if (!co_await setting(state, CrLfCommands::setPin(pin), pin))
+    const bool taken = co_await setting(state, CrLfCommands::setPin(pin), pin);
+    if (!taken)
         co_return false;
-    co_return co_await readBack(state, Setting::Pin, Query::Pin, pin, pin);
+    co_return co_await readBack(state, Setting::Pin, Query::Pin, pin, pin, 0);
 }
 
 Script<bool> setModuleRate(ConversationState& state, int rate) {
     if (Steps::refused(state, CommandSetLimits::rateRefusal(CommandSet::CrLf, rate)))
         co_return false;
-    if (!co_await setting(state, CrLfCommands::setUart(rate)))
+    const bool taken = co_await setting(state, CrLfCommands::setUart(rate), {});
+    if (!taken)
         co_return false;
     co_return co_await readBack(state, Setting::ModuleRate, Query::Uart, digitsOf(rate) + u",0,0",
                                 digitsOf(rate), rate);
@@ -125,9 +130,11 @@ Script<bool> readInfo(ConversationState& state) {
         const char* key;
         Query query;
     };
-    for (const Item item : {Item{"name", Query::Name}, Item{"pin", Query::Pin},
-                            Item{"uart", Query::Uart}, Item{"version", Query::Version},
-                            Item{"address", Query::Address}, Item{"role", Query::Role}}) {
+    const std::array<Item, 6> items{
+        Item{"name", Query::Name},       Item{"pin", Query::Pin},
+        Item{"uart", Query::Uart},       Item{"version", Query::Version},
+        Item{"address", Query::Address}, Item{"role", Query::Role}};
+    for (const Item& item : items) {
         const auto heard = co_await Steps::heard(state, CrLfCommands::query(item.query));
         if (!heard) {
             allRead = false;

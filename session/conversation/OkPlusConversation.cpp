@@ -9,6 +9,8 @@
 #include "SetConversations.h"
 #include "Steps.h"
 
+#include <array>
+
 namespace OkPlusConversation {
 
 namespace {
@@ -30,11 +32,11 @@ Query queryOf(Setting setting) {
     return Query::BaudRate;
 }
 
-// The setting's reply; nothing when it was not in this set's form (for the caller to
-// read) or was silence (said).
+// The setting's reply: nothing after a silence (said), else the reply and, when it is
+// in this set's form, the value in "OK+Set:<value>".
 struct SetReply {
     std::optional<std::u16string> reply;
-    std::optional<std::u16string> value; // "OK+Set:<value>"
+    std::optional<std::u16string> value;
 };
 
 Script<SetReply> set(ConversationState& state, std::u16string command) {
@@ -44,12 +46,9 @@ Script<SetReply> set(ConversationState& state, std::u16string command) {
     co_return SetReply{heard, ModuleReplies::okPlusSetValue(*heard)};
 }
 
-// The reply must hold `value`; then the query must read it back. The rate's value is its
-// code; what is confirmed is the rate.
-Script<bool> confirmed(ConversationState& state, Setting setting, const SetReply& reply,
-                       std::u16string value, std::u16string asked) {
-    if (*reply.value != value)
-        co_return Steps::unexpected(state, *reply.reply, "not the value asked for");
+// The query must read `value` back; what is confirmed is `asked` (the rate of a code).
+Script<bool> readBackAs(ConversationState& state, Setting setting, std::u16string value,
+                        std::u16string asked) {
     const auto held = co_await Steps::heard(state, OkPlusCommands::query(queryOf(setting)));
     if (!held)
         co_return false;
@@ -63,10 +62,17 @@ Script<bool> confirmed(ConversationState& state, Setting setting, const SetReply
     co_return true;
 }
 
+// The reply must hold the value asked for; false when it doesn't (said).
+bool holdsValue(ConversationState& state, const SetReply& reply, const std::u16string& value) {
+    if (*reply.value == value)
+        return true;
+    return Steps::unexpected(state, *reply.reply, "not the value asked for");
+}
+
 } // namespace
 
 Script<bool> readBack(ConversationState& state, Setting setting, std::u16string value) {
-    co_return co_await confirmed(state, setting, SetReply{u"", value}, value, value);
+    co_return co_await readBackAs(state, setting, value, value);
 }
 
 Script<bool> setName(ConversationState& state, std::u16string name) {
@@ -75,8 +81,11 @@ Script<bool> setName(ConversationState& state, std::u16string name) {
     const SetReply reply = co_await set(state, OkPlusCommands::setName(name));
     if (!reply.reply)
         co_return false;
-    if (reply.value)
-        co_return co_await confirmed(state, Setting::Name, reply, name, name);
+    if (reply.value) {
+        if (!holdsValue(state, reply, name))
+            co_return false;
+        co_return co_await readBackAs(state, Setting::Name, name, name);
+    }
     if (*reply.reply != u"OKsetname")
         co_return Steps::unexpected(state, *reply.reply);
     state.takeSet(CommandSet::Plain);
@@ -94,7 +103,9 @@ Script<bool> setPin(ConversationState& state, std::u16string pin) {
         co_return false;
     if (!reply.value)
         co_return Steps::unexpected(state, *reply.reply);
-    co_return co_await confirmed(state, Setting::Pin, reply, pin, pin);
+    if (!holdsValue(state, reply, pin))
+        co_return false;
+    co_return co_await readBackAs(state, Setting::Pin, pin, pin);
 }
 
 Script<bool> setModuleRate(ConversationState& state, int rate) {
@@ -103,9 +114,12 @@ Script<bool> setModuleRate(ConversationState& state, int rate) {
     const SetReply reply = co_await set(state, *OkPlusCommands::setBaudRate(rate));
     if (!reply.reply)
         co_return false;
-    if (reply.value)
-        co_return co_await confirmed(state, Setting::ModuleRate, reply,
-                                     digitsOf(*OkPlusCommands::codeOf(rate)), digitsOf(rate));
+    if (reply.value) {
+        const std::u16string code = digitsOf(*OkPlusCommands::codeOf(rate));
+        if (!holdsValue(state, reply, code))
+            co_return false;
+        co_return co_await readBackAs(state, Setting::ModuleRate, code, digitsOf(rate));
+    }
     if (const std::optional<int> now = ModuleReplies::plainRate(*reply.reply))
         co_return co_await RateMends::mendPlainRate(state, *reply.reply, *now);
     co_return Steps::unexpected(state, *reply.reply);
@@ -117,8 +131,9 @@ Script<bool> readInfo(ConversationState& state) {
         const char* key;
         Query query;
     };
-    for (const Item item : {Item{"name", Query::Name}, Item{"pin", Query::Pin},
-                            Item{"rate", Query::BaudRate}, Item{"address", Query::Address}}) {
+    const std::array<Item, 4> items{Item{"name", Query::Name}, Item{"pin", Query::Pin},
+                                    Item{"rate", Query::BaudRate}, Item{"address", Query::Address}};
+    for (const Item& item : items) {
         const auto heard = co_await Steps::heard(state, OkPlusCommands::query(item.query));
         if (!heard) {
             allRead = false;
@@ -138,7 +153,8 @@ Script<bool> readInfo(ConversationState& state) {
     // The version comes as it stands on most firmware, in the query's form on others;
     // some firmware know only the query's other form.
     std::optional<std::u16string> version;
-    for (const Query query : {Query::Version, Query::VersionOtherForm}) {
+    const std::array<Query, 2> forms{Query::Version, Query::VersionOtherForm};
+    for (const Query query : forms) {
         const ConversationState::Reply reply = co_await state.ask(OkPlusCommands::query(query));
         if (reply.answered) {
             version = ModuleReplies::okPlusValue(reply.text, OkPlusCommands::key(query))

@@ -52,7 +52,13 @@ public:
         m_handle.promise().caller = caller;
         return m_handle;
     }
-    T await_resume() { return result(); }
+    // The frame goes as its result is taken: GCC 12 destroys the awaited temporary
+    // before it has copied a result that still referred into the frame.
+    T await_resume() {
+        T value = result();
+        destroy();
+        return value;
+    }
 
     // Run as a request: start() runs it to its first wait (or its end).
     void start() { m_handle.resume(); }

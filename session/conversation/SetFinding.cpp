@@ -5,6 +5,8 @@
 #include "ModuleReplies.h"
 #include "OkPlusCommands.h"
 
+#include <array>
+
 namespace SetFinding {
 
 namespace {
@@ -29,9 +31,11 @@ private:
     // A probe's reply; met by silence, it goes out once more for the quiet line's wait
     // when `repeat`: a module deaf for a moment after its last reply hears it then.
     Script<Reply> probe(std::u16string text, Probe which, milliseconds wait, bool repeat,
-                        bool written = false) {
-        Reply reply =
-            written ? co_await m_state.hear(text, wait) : co_await m_state.ask(text, wait);
+                        bool written) {
+        // The wait is begun apart from the await: GCC 12 mishandles co_await inside ?:.
+        ConversationState::Ask pending =
+            written ? m_state.hear(text, wait) : m_state.ask(text, wait);
+        Reply reply = co_await pending;
         note(reply, which, wait);
         if (!reply.answered && repeat) {
             reply = co_await m_state.ask(text, m_state.quietLineWait());
@@ -75,21 +79,22 @@ private:
         if (!crossChecks())
             co_return silence();
         const Reply lineEnd = co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd,
-                                             m_state.quietLineWait(), false);
+                                             m_state.quietLineWait(), false, false);
         if (!lineEnd.answered)
             co_return silence();
         co_return lineEndFinding(lineEnd.text);
     }
 
     Script<bool> lineEndFirst() {
-        const Reply lineEnd = co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd,
-                                             m_state.replyTimeout(), m_how.repeatSilentProbe);
+        const Reply lineEnd =
+            co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd, m_state.replyTimeout(),
+                           m_how.repeatSilentProbe, false);
         if (lineEnd.answered)
             co_return lineEndFinding(lineEnd.text);
         if (!crossChecks())
             co_return silence();
-        const Reply at =
-            co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
+        const Reply at = co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(),
+                                        false, false);
         if (!at.answered)
             co_return silence();
         co_return co_await atAnswered(at.text);
@@ -131,7 +136,8 @@ Script<bool> find(ConversationState& state, Conversation::FindSet how) {
 Script<bool> tellAtSetsApart(ConversationState& state) {
     using Query = OkPlusCommands::Query;
     bool okPlus = false;
-    for (const Query query : {Query::Version, Query::VersionOtherForm}) {
+    const std::array<Query, 2> forms{Query::Version, Query::VersionOtherForm};
+    for (const Query query : forms) {
         const Reply reply = co_await state.ask(OkPlusCommands::query(query), state.quietLineWait());
         if (reply.answered) {
             okPlus = true;
