@@ -53,6 +53,10 @@ void ConversationDriver::stop() {
     m_canTalk = false;
 }
 
+bool ConversationDriver::busy() const {
+    return m_conversation && (!m_conversation->idle() || !m_undelivered.empty());
+}
+
 void ConversationDriver::received(std::u16string_view bytes) {
     if (!m_conversation)
         return;

@@ -36,6 +36,8 @@ public:
     // out and nothing more is said of it.
     void stop();
     bool running() const { return m_conversation != nullptr; }
+    // A request is under way or queued, or an outcome waits to be said.
+    bool busy() const;
 
     // Bytes the port delivered; the answer box has shown them already.
     void received(std::u16string_view bytes);

@@ -65,8 +65,8 @@ void ModuleReport::say(Request request, const Outcome& outcome) {
                        if (request == Request::FindSet)
                            m_status.say(StatusTexts::unknownAnswer());
                        else
-                           showPlainMessage(OutcomeTexts::unexpectedReply(
-                               settingOf(request), unexpected.reply, unexpected.why));
+                           showPlainMessage(
+                               OutcomeTexts::unexpectedReply(settingOf(request), unexpected));
                    },
                    [this](const Outcomes::Silence&) {
                        m_status.say(StatusTexts::silence(m_onBluetoothLink()));
@@ -93,7 +93,7 @@ void ModuleReport::say(Request request, const Outcome& outcome) {
 
 void ModuleReport::confirmed(const Outcomes::Confirmed& done) {
     using ReadBack = Outcomes::Confirmed::ReadBack;
-    if (done.setting == Outcomes::Setting::ModuleRate && m_portMovedTo) {
+    if (done.readAtNewRate && m_portMovedTo) {
         m_status.say(StatusTexts::followedTo(*m_portMovedTo));
         return;
     }

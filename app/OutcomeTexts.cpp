@@ -83,12 +83,16 @@ QString refused(const std::string& reason) {
     return text;
 }
 
-QString unexpectedReply(Outcomes::Setting setting, const std::u16string& reply,
-                        const std::string& why) {
+QString unexpectedReply(Outcomes::Setting setting, const Outcomes::Unexpected& unexpected) {
+    if (unexpected.held)
+        return QStringLiteral("The module confirmed %1, but reads back %2, not %3 (it answered "
+                              "%4).")
+            .arg(whatWasAsked(setting), quoted(*unexpected.held), quoted(unexpected.expected),
+                 quoted(unexpected.reply));
     QString text = QStringLiteral("The module did not confirm %1. It answered %2")
-                       .arg(whatWasAsked(setting), quoted(reply));
-    if (!why.empty())
-        text += QStringLiteral(": %1").arg(QString::fromStdString(why));
+                       .arg(whatWasAsked(setting), quoted(unexpected.reply));
+    if (!unexpected.why.empty())
+        text += QStringLiteral(": %1").arg(QString::fromStdString(unexpected.why));
     return text + u'.';
 }
 

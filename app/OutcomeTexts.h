@@ -17,9 +17,9 @@ namespace OutcomeTexts {
 // set's reason as a sentence.
 QString refused(const std::string& reason);
 
-// A reply that is not the set's confirmation of `setting`.
-QString unexpectedReply(Outcomes::Setting setting, const std::u16string& reply,
-                        const std::string& why);
+// A reply that is not the set's confirmation of `setting`, or a value read back
+// that differs from the one set.
+QString unexpectedReply(Outcomes::Setting setting, const Outcomes::Unexpected& unexpected);
 
 // A reply in another set's form: what the module did with the command and, where it
 // was needed, how it was set back (`mended`, which came before it).

@@ -19,10 +19,9 @@ QString commandSetFound(CommandSet set) {
 
 QString silence(bool bluetoothLink) {
     if (bluetoothLink)
-        return QStringLiteral("No answer: over a radio link a module takes no commands; "
-                              "use its serial side.");
-    return QStringLiteral("No answer: is the baud rate the module's? Is it in command "
-                          "mode, with no radio link up?");
+        return QStringLiteral("No answer: over a radio link a module takes no commands.");
+    return QStringLiteral("No answer: check the baud rate, the command mode, the radio "
+                          "link.");
 }
 
 QString unknownAnswer() {
@@ -31,9 +30,9 @@ QString unknownAnswer() {
 
 QString takenNotReadBack(bool noise) {
     if (noise)
-        return QStringLiteral("The module confirmed it, then answered the read-back with "
-                              "noise: it may run at the new rate already.");
-    return QStringLiteral("The module confirmed it but would not report the value back.");
+        return QStringLiteral("Confirmed, but the read-back came as noise: it may run at "
+                              "the new rate.");
+    return QStringLiteral("Confirmed, but the module would not report the value back.");
 }
 
 QString followedTo(int rate) {

@@ -81,6 +81,10 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+bool TForm1::talkingToModule() const {
+    return m_driver->busy();
+}
+
 void TForm1::wirePortEvents() {
     // The watch thread hands each event over as a task to run here, on the
     // user-interface thread; an error it raises is shown like any handler's.

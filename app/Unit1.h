@@ -32,6 +32,9 @@ public:
 
     TComPort ComPort1;
 
+    // The window is still talking to the module: finding its set or sending a setting.
+    bool talkingToModule() const;
+
 public slots:
     void Button1Click(); // Connect / Disconnect
     void Button2Click(); // Set Name
