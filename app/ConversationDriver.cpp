@@ -20,6 +20,9 @@ using Clock = Conversation::Clock;
 // How long the window waits for a reply: as long as the command line's default.
 constexpr std::chrono::milliseconds kReplyTimeout{1000};
 
+// A QTimer takes an int; a wait beyond it is taken up again when the timer fires.
+constexpr long long kLongestTimerWait = 24LL * 60 * 60 * 1000;
+
 } // namespace
 
 ConversationDriver::ConversationDriver(TComPort& port, OutcomeHandler onOutcome)
@@ -35,22 +38,29 @@ void ConversationDriver::start(int lineRate) {
     stop();
     m_conversation = std::make_unique<Conversation>(
         Conversation::Settings{std::nullopt, lineRate, kReplyTimeout});
+    findSet(true);
+    drive();
+}
+
+void ConversationDriver::findSet(bool atWritten) {
     Conversation::FindSet how;
-    how.atWritten = true;
+    how.atWritten = atWritten;
     // Telling the window's own set from the "OK+" set takes a query; it waits for a
     // request that needs it, so Connect sends "AT" and nothing else to either.
     how.stopBeforeTellingApart = true;
+    m_finding = true;
     m_requests.push_back(Request::FindSet);
     m_conversation->findSet(how);
-    drive();
 }
 
 void ConversationDriver::stop() {
     m_timer.stop();
     m_conversation.reset();
     m_requests.clear();
+    m_held.clear();
     m_undelivered.clear();
     m_canTalk = false;
+    m_finding = false;
 }
 
 bool ConversationDriver::busy() const {
@@ -72,33 +82,46 @@ void ConversationDriver::lineRateChanged(int rate) {
 }
 
 void ConversationDriver::setName(std::u16string name) {
-    ask(Request::SetName, [&name](Conversation& c) { c.setName(std::move(name)); });
+    ask(Request::SetName, [name](Conversation& c) { c.setName(name); });
 }
 
 void ConversationDriver::setPin(std::u16string pin) {
-    ask(Request::SetPin, [&pin](Conversation& c) { c.setPin(std::move(pin)); });
+    ask(Request::SetPin, [pin](Conversation& c) { c.setPin(pin); });
 }
 
 void ConversationDriver::setModuleRate(int rate) {
     ask(Request::SetModuleRate, [rate](Conversation& c) { c.setModuleRate(rate); });
 }
 
-void ConversationDriver::ask(Request request, const std::function<void(Conversation&)>& make) {
+void ConversationDriver::ask(Request request, Make make) {
     if (!m_conversation)
         return;
-    const bool findingQueued =
-        std::find(m_requests.begin(), m_requests.end(), Request::FindSet) != m_requests.end();
-    if (!m_canTalk && !findingQueued) {
+    if (!m_finding && !m_canTalk) {
         // The module was silent or answered in no set's way: perhaps the user has
-        // changed the rate or woken it since. Its set is found anew, starting with "AT".
-        m_requests.push_back(Request::FindSet);
-        Conversation::FindSet how;
-        how.stopBeforeTellingApart = true;
-        m_conversation->findSet(how);
+        // changed the rate or woken it since. Its set is found anew, from "AT".
+        findSet(false);
     }
+    if (m_finding)
+        m_held.push_back({request, std::move(make)});
+    else
+        send(request, make);
+    drive();
+}
+
+void ConversationDriver::send(Request request, const Make& make) {
     m_requests.push_back(request);
     make(*m_conversation);
-    drive();
+}
+
+void ConversationDriver::findingEnded() {
+    m_finding = false;
+    // Without a way to talk to the module its settings can't go out; the silence or
+    // the odd answer has been said, and one finding per press is enough.
+    std::deque<Held> held = std::exchange(m_held, {});
+    if (!m_canTalk)
+        return;
+    for (const Held& each : held)
+        send(each.request, each.make);
 }
 
 void ConversationDriver::timedOut() {
@@ -118,9 +141,12 @@ void ConversationDriver::drive() {
         takeOutcomes();
     }
     if (const std::optional<Clock::time_point> wakeAt = m_conversation->pollTimeout()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            std::max(*wakeAt - now, Clock::duration{}));
-        m_timer.start(static_cast<int>(wait.count()));
+        // A wake-up already due may be the clock's earliest time, which no subtraction
+        // from now can reach without overflowing.
+        const auto wait = *wakeAt <= now
+                              ? std::chrono::milliseconds{0}
+                              : std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now);
+        m_timer.start(static_cast<int>(std::min<long long>(wait.count(), kLongestTimerWait)));
     } else {
         m_timer.stop();
     }
@@ -138,9 +164,12 @@ void ConversationDriver::takeOutcomes() {
         if (request == Request::FindSet && (std::holds_alternative<Outcomes::Silence>(*outcome) ||
                                             std::holds_alternative<Outcomes::Unexpected>(*outcome)))
             m_canTalk = false;
-        if (std::holds_alternative<Outcomes::Done>(*outcome) && !m_requests.empty())
+        const bool done = std::holds_alternative<Outcomes::Done>(*outcome);
+        if (done && !m_requests.empty())
             m_requests.pop_front();
         m_undelivered.emplace_back(request, std::move(*outcome));
+        if (done && request == Request::FindSet)
+            findingEnded();
     }
 }
 

@@ -52,7 +52,17 @@ public:
     void setModuleRate(int rate);
 
 private:
-    void ask(Request request, const std::function<void(Conversation&)>& make);
+    using Make = std::function<void(Conversation&)>;
+    struct Held {
+        Request request;
+        Make make;
+    };
+    void findSet(bool atWritten);
+    void ask(Request request, Make make);
+    void send(Request request, const Make& make);
+    // Sends the settings asked for during the finding, or drops them when it found no
+    // way to talk to the module.
+    void findingEnded();
     // Takes the conversation's outcomes and writes what it wants written, then sets
     // the timer for its next wait; then hands the outcomes on.
     void drive();
@@ -66,8 +76,11 @@ private:
     QTimer m_timer;
     // Requests made and not yet done, the oldest first: the one the next outcome is of.
     std::deque<Request> m_requests;
+    // Settings asked for while the set is being found.
+    std::deque<Held> m_held;
     std::deque<std::pair<Request, Outcome>> m_undelivered;
     // Whether the last finding ended with a way to talk: a set found, or "OK" to "AT".
     bool m_canTalk = false;
+    bool m_finding = false;
     bool m_delivering = false;
 };
