@@ -50,8 +50,9 @@ public:
         // With a given set, its probe alone (find-rate at one rate); otherwise silence
         // brings the other sets' probes too.
         bool givenSetOnly = false;
-        // A probe met by silence goes out once more before the module is called silent
-        // (it may have been deaf after its last reply to someone else).
+        // "AT" met by silence goes out once more, after the other probes, before the
+        // module is called silent (it may have been deaf after its last reply to someone
+        // else).
         bool repeatSilentProbe = true;
     };
 

@@ -44,7 +44,7 @@ milliseconds ConversationState::guard() const {
 }
 
 ConversationState::Ask ConversationState::ask(std::u16string command, milliseconds wait) {
-    begin(std::move(command), wait, Phase::ToWrite, {});
+    begin(command + m_commandEnd, wait, Phase::ToWrite, {});
     return Ask{*this};
 }
 
@@ -122,6 +122,8 @@ void ConversationState::end(bool answered) {
     say(Outcomes::Exchanged{m_command, answered ? std::optional(m_received) : std::nullopt,
                             m_lineRate, m_commandLeft});
     m_reply = Reply{answered, answered ? std::move(m_received) : std::u16string(), m_commandLeft};
+    if (!m_commandEnd.empty() && m_reply.text.ends_with(m_commandEnd))
+        m_reply.text.resize(m_reply.text.size() - m_commandEnd.size());
     m_received.clear();
 }
 

@@ -52,6 +52,9 @@ public:
 
     std::optional<CommandSet> givenSet() const { return m_givenSet; }
     std::optional<CommandSet> commandSet() const { return m_set; }
+    // From now on every command asked goes out ended by `end`, and a reply ended by it is
+    // handed over without it (an "OK+" module that wants CR LF).
+    void endCommandsWith(std::u16string end) { m_commandEnd = std::move(end); }
     void takeSet(CommandSet set) { m_set = set; }
     bool atSetsAnswered() const { return m_atSetsAnswered; }
     void noteAtSetsAnswered(bool answered) { m_atSetsAnswered = answered; }
@@ -77,6 +80,7 @@ private:
     int m_lineRate;
     std::optional<CommandSet> m_set;
     bool m_atSetsAnswered = false;
+    std::u16string m_commandEnd;
 
     Phase m_phase = Phase::Idle;
     std::u16string m_command;

@@ -55,7 +55,9 @@ struct Unexpected {
 // Nothing came back. After the probes, each one met by silence and its wait; after a
 // command, the probes list is empty.
 struct Silence {
-    enum class Probe { At, LineEnd };
+    // "AT"; CR LF "AT" CR LF (the CR LF set's); "AT" CR LF (an "OK+" module that wants
+    // each command ended by CR LF)
+    enum class Probe { At, LineEnd, AtLineEnded };
     struct Unheard {
         Probe probe = Probe::At;
         std::chrono::milliseconds waited{0};

@@ -28,19 +28,13 @@ public:
 private:
     bool crossChecks() const { return !m_how.givenSetOnly || !m_state.givenSet(); }
 
-    // A probe's reply; met by silence, it goes out once more for the quiet line's wait
-    // when `repeat`: a module deaf for a moment after its last reply hears it then.
-    Script<Reply> probe(std::u16string text, Probe which, milliseconds wait, bool repeat,
-                        bool written) {
+    // A probe's reply, its silence noted.
+    Script<Reply> probe(std::u16string text, Probe which, milliseconds wait, bool written) {
         // The wait is begun apart from the await: GCC 12 mishandles co_await inside ?:.
         ConversationState::Ask pending =
             written ? m_state.hear(text, wait) : m_state.ask(text, wait);
         Reply reply = co_await pending;
         note(reply, which, wait);
-        if (!reply.answered && repeat) {
-            reply = co_await m_state.ask(text, m_state.quietLineWait());
-            note(reply, which, m_state.quietLineWait());
-        }
         co_return reply;
     }
 
@@ -71,32 +65,58 @@ private:
         return false;
     }
 
+    // "AT" met by silence goes out once more, last, for the quiet line's wait: a module of
+    // the own or the "OK+" set loses a command that comes too soon after its last reply
+    // (to the program's previous run, say), and by then that is long enough ago.
     Script<bool> atFirst() {
         const Reply at = co_await probe(ModuleCommands::probe(), Probe::At, m_state.replyTimeout(),
-                                        m_how.repeatSilentProbe, m_how.atWritten);
+                                        m_how.atWritten);
         if (at.answered)
             co_return co_await atAnswered(at.text);
-        if (!crossChecks())
-            co_return silence();
-        const Reply lineEnd = co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd,
-                                             m_state.quietLineWait(), false, false);
-        if (!lineEnd.answered)
-            co_return silence();
-        co_return lineEndFinding(lineEnd.text);
+        if (crossChecks()) {
+            const Reply lineEnd = co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd,
+                                                 m_state.quietLineWait(), false);
+            if (lineEnd.answered)
+                co_return lineEndFinding(lineEnd.text);
+        }
+        if (m_how.repeatSilentProbe) {
+            const Reply again =
+                co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
+            if (again.answered)
+                co_return co_await atAnswered(again.text);
+        }
+        co_return co_await atLineEnded();
     }
 
+    // "AT" CR LF: an "OK+" module that wants each command ended by CR LF answers it, and
+    // only it ("OK" CR LF); a CR LF module has answered its own probe by now.
+    Script<bool> atLineEnded() {
+        if (!crossChecks() && m_state.givenSet() != CommandSet::OkPlus)
+            co_return silence();
+        const std::u16string text =
+            ModuleCommands::withLineEnd(ModuleCommands::probe(), ModuleCommands::LineEnd::CrLf);
+        const Reply reply =
+            co_await probe(text, Probe::AtLineEnded, m_state.quietLineWait(), false);
+        if (!reply.answered)
+            co_return silence();
+        if (!reply.text.starts_with(u"OK") || !ModuleReplies::holdsLineEnd(reply.text))
+            co_return unexpected(reply.text);
+        m_state.endCommandsWith(text.substr(ModuleCommands::probe().size()));
+        co_return found(CommandSet::OkPlus);
+    }
+
+    // The CR LF set keeps no pace, so its probe needs no second try.
     Script<bool> lineEndFirst() {
-        const Reply lineEnd =
-            co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd, m_state.replyTimeout(),
-                           m_how.repeatSilentProbe, false);
+        const Reply lineEnd = co_await probe(ModuleCommands::lineEndProbe(), Probe::LineEnd,
+                                             m_state.replyTimeout(), false);
         if (lineEnd.answered)
             co_return lineEndFinding(lineEnd.text);
         if (!crossChecks())
             co_return silence();
-        const Reply at = co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(),
-                                        false, false);
+        const Reply at =
+            co_await probe(ModuleCommands::probe(), Probe::At, m_state.quietLineWait(), false);
         if (!at.answered)
-            co_return silence();
+            co_return co_await atLineEnded();
         co_return co_await atAnswered(at.text);
     }
 

@@ -81,8 +81,8 @@ TEST(ConversationFindsTheSet, EachSetAndEachFormOfTheVersionQuery) {
          with(kOkPlus, {{u"AT+VERS?", u""}, {u"AT+VERR?", u"OK+Get:V702"}}),
          CommandSet::OkPlus,
          {u"AT", u"AT+VERS?", u"AT+VERR?"}},
-        // The held "AT"s end as a line of their own; CR LF "AT" CR LF follows.
-        {"CR LF", kCrLf, CommandSet::CrLf, {u"AT", u"AT", u"\r\nAT\r\n"}},
+        // The held "AT" ends as a line of its own; CR LF "AT" CR LF follows.
+        {"CR LF", kCrLf, CommandSet::CrLf, {u"AT", u"\r\nAT\r\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
@@ -124,6 +124,8 @@ TEST(ConversationFindsTheSet, AProbeMetBySilenceGoesOutOnceMore) {
     steps.run();
     EXPECT_EQ(found(steps), CommandSet::Plain);
     EXPECT_EQ(heardAt, 2);
+    EXPECT_EQ(steps.written(),
+              (std::vector<u16string>{u"AT", u"\r\nAT\r\n", u"AT", u"AT+VERS?", u"AT+VERR?"}));
 }
 
 TEST(ConversationFindsTheSet, SilenceSaysEachProbeAndCostsOneTimeOutAndShortWaits) {
@@ -133,12 +135,15 @@ TEST(ConversationFindsTheSet, SilenceSaysEachProbeAndCostsOneTimeOutAndShortWait
     const auto silences = steps.all<Outcomes::Silence>();
     ASSERT_EQ(silences.size(), 1u);
     using Probe = Outcomes::Silence::Probe;
-    ASSERT_EQ(silences[0].probes.size(), 3u);
+    ASSERT_EQ(silences[0].probes.size(), 4u);
     EXPECT_EQ(silences[0].probes[0].probe, Probe::At);
     EXPECT_EQ(silences[0].probes[0].waited, 2000ms);
+    EXPECT_EQ(silences[0].probes[1].probe, Probe::LineEnd);
     EXPECT_EQ(silences[0].probes[1].waited, 250ms);
-    EXPECT_EQ(silences[0].probes[2].probe, Probe::LineEnd);
-    EXPECT_EQ(steps.elapsed(), 2500ms);
+    EXPECT_EQ(silences[0].probes[2].probe, Probe::At);
+    EXPECT_EQ(silences[0].probes[2].waited, 250ms);
+    EXPECT_EQ(silences[0].probes[3].probe, Probe::AtLineEnded);
+    EXPECT_EQ(steps.elapsed(), 2750ms);
     EXPECT_EQ(steps.conversation().commandSet(), std::nullopt);
 }
 
@@ -166,6 +171,28 @@ TEST(ConversationFindsTheSet, AGivenSetIsTrustedOrShownOther) {
         EXPECT_EQ(steps.written(), std::vector<u16string>{u"\r\nAT\r\n"});
         EXPECT_TRUE(steps.has<Outcomes::Silence>());
     }
+}
+
+// An "OK+" clone that wants CR LF after each command and ends each reply with it.
+Module okPlusWantingCrLf() {
+    return [](const u16string& command, int) -> std::optional<u16string> {
+        if (!command.ends_with(u"\r\n"))
+            return std::nullopt;
+        const auto reply = answering(kOkPlus)(command.substr(0, command.size() - 2), 0);
+        return reply ? std::optional(*reply + u"\r\n") : std::nullopt;
+    };
+}
+
+TEST(ConversationFindsTheSet, AnOkPlusModuleThatWantsCrLfIsTalkedToInIt) {
+    ConversationSteps steps({}, okPlusWantingCrLf());
+    steps.conversation().findSet({});
+    steps.conversation().setPin(u"654321");
+    steps.run();
+    EXPECT_EQ(found(steps), CommandSet::OkPlus);
+    EXPECT_EQ(steps.written(), (std::vector<u16string>{u"AT", u"\r\nAT\r\n", u"AT", u"AT\r\n",
+                                                       u"AT+PASS654321\r\n", u"AT+PASS?\r\n"}));
+    ASSERT_EQ(steps.all<Outcomes::Confirmed>().size(), 1u);
+    EXPECT_EQ(steps.all<Outcomes::Confirmed>()[0].readBack, ReadBack::Matched);
 }
 
 // The window's Connect: "AT" went out as the port opened, and the finding stops before

@@ -72,6 +72,7 @@ TEST(CommandFraming, IsDueAGapAfterTheLastByteAndStartsAfreshAfterACommand) {
     const auto first = framing.finished(kStart + 65ms);
     ASSERT_TRUE(first.has_value());
     EXPECT_FALSE(first->understood);
+    EXPECT_EQ(first->firstByteAt, kStart) << "a command starts with its first byte";
     EXPECT_FALSE(framing.dueAt().has_value()) << "a finished command leaves nothing in hand";
     EXPECT_FALSE(framing.finished(kStart + 1s).has_value());
 
@@ -80,4 +81,5 @@ TEST(CommandFraming, IsDueAGapAfterTheLastByteAndStartsAfreshAfterACommand) {
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->bytes, "AT");
     EXPECT_TRUE(second->understood) << "a command misheard before does not spoil the next";
+    EXPECT_EQ(second->firstByteAt, kStart + 100ms);
 }

@@ -103,6 +103,89 @@ TEST(CommandSets, EachSetAnswersItsOwnCommandsAndNoOtherSets) {
     }
 }
 
+// The firmware that differs from its set's usual one, each command as the host sends
+// it (its CR LF written out): the reply and the rate the module runs at after it.
+TEST(CommandSets, EachFirmwareVariantAnswersItsOwnWay) {
+    using Reply = ModuleProtocol::Reply;
+    const auto okPlus = [](VirtualModule::VersionQuery query, bool crLf) {
+        return [=](VirtualModule::Options& o) {
+            o.commandSet = Set::OkPlus;
+            o.okPlusVersionQuery = query;
+            o.okPlusCrLf = crLf;
+        };
+    };
+    const auto uartAtOnce = [](VirtualModule::Options& o) {
+        o.commandSet = Set::CrLf;
+        o.uartAtOnce = true;
+    };
+    using Query = VirtualModule::VersionQuery;
+    const struct {
+        const char* firmware;
+        std::function<void(VirtualModule::Options&)> options;
+        std::string command;
+        std::optional<Reply> reply;
+    } cases[] = {
+        {"okplus, AT+VERS?", okPlus(Query::Vers, false), "AT+VERR?", std::nullopt},
+        {"okplus, AT+VERR?", okPlus(Query::Verr, false), "AT+VERR?",
+         Reply{"quenlo-vmodule-okplus"}},
+        {"okplus, AT+VERR?", okPlus(Query::Verr, false), "AT+VERS?", std::nullopt},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT", std::nullopt},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT\r\n", Reply{"OK\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT\n", std::nullopt},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT\r", std::nullopt},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+NAMEGarden", std::nullopt},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+NAMEGarden\r\n",
+         Reply{"OK+Set:Garden\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+PASS123456\r\n",
+         Reply{"OK+Set:123456\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+BAUD4\r\n", Reply{"OK+Set:4\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+NAME?\r\n",
+         Reply{"OK+Get:quenlo-vmodule\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+VERS?\r\n",
+         Reply{"quenlo-vmodule-okplus\r\n"}},
+        {"okplus, CR LF", okPlus(Query::Vers, true), "AT+PIN4321\r\n", std::nullopt},
+        {"okplus, CR LF, AT+VERR?", okPlus(Query::Verr, true), "AT+VERR?\r\n",
+         Reply{"quenlo-vmodule-okplus\r\n"}},
+        {"okplus, CR LF, AT+VERR?", okPlus(Query::Verr, true), "AT+VERS?\r\n", std::nullopt},
+        {"crlf, UART rate at once", uartAtOnce, "AT+UART=115200,0,0\r\n", Reply{"OK\r\n", 115200}},
+        {"crlf, UART rate at once", uartAtOnce, "AT+UART=14400,0,0\r\n", Reply{"ERROR:(12)\r\n"}},
+        {"crlf, UART rate at once", uartAtOnce, "AT+UART?\r\n", Reply{"+UART:9600,0,0\r\nOK\r\n"}},
+        {"crlf", [](auto& o) { o.commandSet = Set::CrLf; }, "AT+UART=115200,0,0\r\n",
+         Reply{"OK\r\n"}},
+    };
+    for (const auto& c : cases) {
+        VirtualModule::Options options;
+        c.options(options);
+        ModuleFirmware firmware(options);
+        const auto answers = firmware.take(c.command, true, 9600);
+        ASSERT_LE(answers.size(), 1u) << c.firmware << ": " << c.command;
+        const auto reply = answers.empty() ? std::nullopt : answers.front().reply;
+        EXPECT_EQ(shown(reply), shown(c.reply)) << c.firmware << ": " << c.command;
+        EXPECT_EQ(reply ? reply->newRate : 0, c.reply ? c.reply->newRate : 0)
+            << c.firmware << ": " << c.command;
+    }
+}
+
+TEST(CommandSets, CrLfFirmwareThatMovedAtOnceAnswersAnOldRateLineItCannotRead) {
+    auto options = optionsOf(Set::CrLf);
+    options.uartAtOnce = true;
+    ModuleFirmware movedAtOnce(options);
+    const auto answers = movedAtOnce.take("AT+UART?\r\nAT", false, 115200);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers.front().line.ends_with("\r\n"));
+    EXPECT_NE(answers.front().line, "AT+UART?\r\n");
+    EXPECT_EQ(shown(answers.front().reply), "\"ERROR:(0)\r\n\"");
+    // What followed the line end is noise held as the start of the next line.
+    EXPECT_EQ(shown(replyOf(movedAtOnce, Set::CrLf, "AT")), "\"ERROR:(0)\r\n\"");
+    EXPECT_EQ(shown(replyOf(movedAtOnce, Set::CrLf, "AT")), "\"OK\r\n\"");
+
+    // The usual firmware hears no line end in noise: no answer, and the next line
+    // at the right rate is spoilt.
+    ModuleFirmware usual(optionsOf(Set::CrLf));
+    EXPECT_TRUE(usual.take("AT+UART?\r\n", false, 9600).empty());
+    EXPECT_EQ(shown(replyOf(usual, Set::CrLf, "AT")), "\"ERROR:(0)\r\n\"");
+}
+
 // A module of each set (and firmware) set by its own commands: what its queries then
 // report, and what it holds.
 TEST(CommandSets, WhatASetsCommandsSetIsWhatItsQueriesReport) {

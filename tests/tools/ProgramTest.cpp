@@ -54,6 +54,16 @@ TEST(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_TRUE(parse({"--keeps-rate"}).keepsRate);
     EXPECT_EQ(parse({"--query-form", "key", "--command-set", "okplus"}).queryForm,
               VirtualModule::QueryForm::Key);
+    EXPECT_EQ(defaults.guardTimeMs, 0);
+    EXPECT_EQ(parse({"--guard-time", "800"}).guardTimeMs, 800);
+    EXPECT_EQ(parse({"--command-set", "crlf", "--guard-time", "0"}).guardTimeMs, 0);
+    EXPECT_EQ(defaults.versionQuery, VirtualModule::VersionQuery::Vers);
+    EXPECT_EQ(parse({"--command-set", "okplus", "--version-query", "verr"}).versionQuery,
+              VirtualModule::VersionQuery::Verr);
+    EXPECT_FALSE(defaults.okPlusCrLf || defaults.uartAtOnce);
+    EXPECT_TRUE(parse({"--line-end", "crlf", "--command-set", "okplus"}).okPlusCrLf);
+    EXPECT_FALSE(parse({"--command-set", "okplus", "--line-end", "none"}).okPlusCrLf);
+    EXPECT_TRUE(parse({"--command-set", "crlf", "--uart-at-once"}).uartAtOnce);
     EXPECT_TRUE(parse({"--help"}).showHelp);
     EXPECT_TRUE(parse({"-h"}).showHelp);
     EXPECT_TRUE(parse({"--version"}).showVersion);
@@ -72,7 +82,19 @@ TEST(ProgramOptionsTest, RefusesBadCommandLines) {
                            {"--query-form", "key"},
                            {"--command-set", "okplus", "--query-form", "Get"},
                            {"--command-set", "okplus", "--query-form"},
-                           {"--command-set", "crlf", "--keeps-rate"}});
+                           {"--command-set", "crlf", "--keeps-rate"},
+                           {"--version-query", "verr"},
+                           {"--command-set", "crlf", "--version-query", "vers"},
+                           {"--command-set", "okplus", "--version-query", "VERR"},
+                           {"--line-end", "crlf"},
+                           {"--command-set", "crlf", "--line-end", "crlf"},
+                           {"--command-set", "okplus", "--line-end", "cr"},
+                           {"--uart-at-once"},
+                           {"--command-set", "okplus", "--uart-at-once"}});
+    bad.insert(bad.end(), {{"--guard-time"},
+                           {"--guard-time", "-1"},
+                           {"--guard-time", "1s"},
+                           {"--guard-time", "60001"}});
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse(arguments), UsageError) << arguments[0];
     }
@@ -221,6 +243,37 @@ TEST(ProgramTest, PlaysTheOtherCommandSetAndShowsEachLineItTakes) {
     EXPECT_EQ(program.nextLine(), "replied \"+VERSION:quenlo-vmodule-crlf\\x0D\\x0AOK\\x0D\\x0A\"");
     EXPECT_EQ(program.nextLine(), "host closed the port");
     EXPECT_EQ(program.stop(SIGTERM), 0);
+}
+
+TEST(ProgramTest, ShowsTheFirmwaresVariantAndEachCommandItLost) {
+    const std::string name = "quenlo-vmodule-variant-" + std::to_string(getpid());
+    ProgramRun program({"--name", name, "--command-set", "okplus", "--version-query", "verr",
+                        "--line-end", "crlf", "--guard-time", "1000"});
+    const std::string first = program.nextLine();
+    const std::string link = first.substr(11, first.find(" -> ") - 11);
+    ASSERT_TRUE(first.ends_with(" (module at 9600 baud, the OK+ command set, AT+VERR? for its "
+                                "version, commands ended by CR LF, guard time 1000 ms)"))
+        << first;
+    {
+        HostSide host(link);
+        host.write("AT+VERR?\r\n");
+        EXPECT_EQ(host.readCount(23, 5s), "quenlo-vmodule-okplus\r\n");
+        host.write("AT\r\n");
+        EXPECT_EQ(host.readUntilQuiet(300ms), "");
+    }
+    EXPECT_EQ(program.nextLine(), "host opened the port (line at 9600 baud)");
+    EXPECT_EQ(program.nextLine(), "received \"AT+VERR?\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "replied \"quenlo-vmodule-okplus\\x0D\\x0A\"");
+    EXPECT_EQ(program.nextLine(), "received \"AT\\x0D\\x0A\" (within the guard time: lost)");
+    EXPECT_EQ(program.nextLine(), "host closed the port");
+    EXPECT_EQ(program.stop(SIGTERM), 0);
+
+    ProgramRun atOnce({"--name", name, "--command-set", "crlf", "--uart-at-once"});
+    const std::string firstAtOnce = atOnce.nextLine();
+    EXPECT_TRUE(firstAtOnce.ends_with(
+        " (module at 9600 baud, commands ended by CR LF, the new UART rate at once)"))
+        << firstAtOnce;
+    EXPECT_EQ(atOnce.stop(SIGTERM), 0);
 }
 
 // Opens the port at `rate`, sends one command (printable text), reads its reply and

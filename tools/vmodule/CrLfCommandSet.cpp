@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace CrLfCommandSet {
@@ -20,7 +21,11 @@ Reply error(std::string_view code) {
 }
 
 Reply value(std::string_view key, std::string_view shown) {
-    return Reply{"+" + std::string(key) + ":" + std::string(shown) + "\r\nOK\r\n"};
+    // Appended rather than joined with +: GCC 12 at -O3 warns about the inlined copies
+    // of the joined form (-Wrestrict), wrongly.
+    std::string text = "+";
+    text.append(key).append(":").append(shown).append("\r\nOK\r\n");
+    return Reply{std::move(text)};
 }
 
 std::vector<std::string_view> fields(std::string_view text) {

@@ -4,6 +4,30 @@
 #include "ModuleSetup.h"
 #include "PlainCommandSet.h"
 
+namespace {
+
+// What a CR LF module hears of bytes sent at another rate than its own: noise, with
+// no line end (high bit set), which spoils the line it joins. Firmware that moves to
+// a new rate at once is reported to answer an old-rate host with noise: it still ends
+// a line where the host's line end falls, and its answer to the garbled line goes out
+// at its new rate.
+std::string heardAtAnotherRate(std::string_view bytes, bool keepsLineEnds) {
+    if (!keepsLineEnds)
+        return ModuleProtocol::misframed(bytes);
+    std::string heard;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", start);
+        heard += ModuleProtocol::misframed(bytes.substr(start, end - start));
+        if (end == std::string_view::npos)
+            break;
+        heard += "\r\n";
+        start = end + 2;
+    }
+    return heard;
+}
+
+} // namespace
+
 ModuleFirmware::ModuleFirmware(const VirtualModule::Options& options)
     : m_set(options.commandSet),
       m_answers(options.answerCommands), m_crLf{.quotedPin = options.quotedPin,
@@ -17,10 +41,8 @@ std::vector<ModuleFirmware::Answer> ModuleFirmware::take(const std::string& comm
                                                          bool understood, int rateNow) {
     std::vector<Answer> answers;
     if (m_set == VirtualModule::CommandSet::CrLf) {
-        // At another rate the module hears noise, which holds no line end (high bit set)
-        // and spoils the line it joins.
-        for (std::string& line :
-             m_heldLine.take(understood ? command : ModuleProtocol::misframed(command))) {
+        for (std::string& line : m_heldLine.take(
+                 understood ? command : heardAtAnotherRate(command, m_crLf.uartAtOnce))) {
             Answer answer{std::move(line), std::nullopt};
             if (m_answers) {
                 std::lock_guard lock(m_mutex);

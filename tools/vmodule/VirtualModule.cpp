@@ -200,8 +200,8 @@ void VirtualModule::Impl::answer(const ModuleProtocol::Reply& reply) {
 void VirtualModule::Impl::reportEvent(Event::Kind kind, std::string bytes, bool understood,
                                       int moduleRate, bool lost) const {
     if (m_options.onEvent) {
-        m_options.onEvent(Event{kind, std::move(bytes), understood, lost, hostRate(),
-                                moduleRate != 0 ? moduleRate : m_moduleRate.load()});
+        m_options.onEvent(Event{kind, std::move(bytes), understood, hostRate(),
+                                moduleRate != 0 ? moduleRate : m_moduleRate.load(), lost});
     }
 }
 

@@ -27,10 +27,16 @@
 // what it heard as the start of a line, across pauses and the host's closes; what
 // it hears at another rate than its own joins that line as noise (never a line
 // end). Each line gets its answer; bytes without a line end get none. Its command
-// mode keeps its rate; AT+UART sets the data mode's.
+// mode keeps its rate; AT+UART sets the data mode's (Options::uartAtOnce: both, once
+// its "OK" is out).
 //
 // CommandSet::OkPlus: no terminator, answers "OK+Set:<value>"; a baud command is
-// stored and takes effect at the next power-up (powerCycle()).
+// stored and takes effect at the next power-up (powerCycle()). Its variants answer
+// AT+VERR? instead of AT+VERS?, or want CR LF after each command and send it after
+// each answer.
+//
+// In any set, Options::guardTime plays firmware that hears nothing for a while after
+// each reply: a command that starts then is lost.
 //
 // The module never holds the slave open itself, so it can tell whether the host has
 // the port open. Bytes sent while the host has it closed are lost, as on a real line.
@@ -46,9 +52,9 @@ public:
         // included; Reply: as the module meant it
         std::string bytes;
         bool understood = true; // Command: false when it came at a rate not the module's
-        bool lost = false;      // Command: it came within the guard time and was lost
         int hostRate = 0;
         int moduleRate = 0;
+        bool lost = false; // Command: it came within the guard time and was lost
     };
 
     using CommandSet = ModuleCommandSet;
