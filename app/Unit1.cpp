@@ -6,9 +6,13 @@
 #include "AnswerEdit.h"
 #include "ComboBoxNames.h"
 #include "LineText.h"
+#include "ModuleRates.h"
 #include "NumbersOnlyFilter.h"
+#include "PortDetails.h"
+#include "PortRate.h"
 #include "ProgramBoxes.h"
 #include "ProgramFonts.h"
+#include "StatusLine.h"
 #include "TApplication.h"
 
 #include <QCloseEvent>
@@ -34,6 +38,14 @@ TForm1::TForm1(QWidget* parent)
     readComboBoxesByTheirNames();
     ui->setupUi(this);
     m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
+    m_status = std::make_unique<StatusLine>(*ui->Label1);
+    m_report = std::make_unique<ModuleReport>(
+        *m_status, [this] { return isBluetoothLink(ComPort1.port()); },
+        [this] { ui->ComComboBox2->showPortSetting(); });
+    m_driver = std::make_unique<ConversationDriver>(
+        ComPort1, [this](ConversationDriver::Request request, const Outcome& outcome) {
+            m_report->say(request, outcome);
+        });
 
     // Fixed size, system menu, minimize and close: no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -58,6 +70,8 @@ TForm1::TForm1(QWidget* parent)
         picker->setGuard(&TApplication::guard);
         picker->setComPort(&ComPort1);
     }
+    // After the picker's own handler, which gives the rate to the port.
+    connect(ui->ComComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::portRateChosen));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
@@ -68,6 +82,10 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+bool TForm1::talkingToModule() const {
+    return m_driver->busy();
+}
 
 void TForm1::wirePortEvents() {
     // The watch thread hands each event over as a task to run here, on the
@@ -90,11 +108,25 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    m_session.setName(ui->Edit1->text().toStdU16String());
+    if (std::optional<std::u16string> name = sendableText(*ui->Edit1, &ModuleSession::nameRefusal))
+        m_driver->setName(std::move(*name));
 }
 
 void TForm1::Button3Click() {
-    m_session.setPin(ui->Edit2->text().toStdU16String());
+    if (std::optional<std::u16string> pin = sendableText(*ui->Edit2, &ModuleSession::pinRefusal))
+        m_driver->setPin(std::move(*pin));
+}
+
+std::optional<std::u16string>
+TForm1::sendableText(const QLineEdit& box, const char16_t* (*refusal)(std::u16string_view)) {
+    if (!m_session.linkIsOpen())
+        return std::nullopt;
+    std::u16string text = box.text().toStdU16String();
+    if (const char16_t* why = refusal(text)) {
+        showPlainMessage(QString::fromUtf16(why));
+        return std::nullopt;
+    }
+    return text;
 }
 
 void TForm1::Button4Click() {
@@ -106,7 +138,17 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-    m_session.setModuleRate(selectedModuleRate());
+    if (!m_session.linkIsOpen())
+        return;
+    const int position = selectedModuleRate();
+    if (position < 0 || position >= ModuleRates::kCount)
+        return;
+    m_driver->setModuleRate(ModuleRates::kRates[static_cast<std::size_t>(position)]);
+}
+
+void TForm1::portRateChosen() {
+    if (ComPort1.connected())
+        m_driver->lineRateChanged(portRate(ComPort1));
 }
 
 int TForm1::selectedModuleRate() const {
@@ -119,18 +161,23 @@ int TForm1::selectedModuleRate() const {
 
 void TForm1::ComPort1AfterOpen() {
     m_session.probe();
+    m_report->reset();
+    m_driver->start(portRate(ComPort1));
 }
 
 void TForm1::ComPort1AfterClose() {
     // What the closed connection delivered is shown before the close returns;
     // nothing of it comes later.
     m_answers->flush();
+    m_driver->stop();
     showLinkState();
 }
 
 void TForm1::ComPort1RxChar(int count) {
+    const std::u16string received = ComPort1.readStr(count);
     // A chunk holds only characters of byte codes, so this gives back the bytes read.
-    m_answers->append(textToLineBytes(ComPort1.readStr(count)));
+    m_answers->append(textToLineBytes(received));
+    m_driver->received(received);
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "ComPort.h"
+#include "ConversationDriver.h"
+#include "ModuleReport.h"
 #include "ModuleSession.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@ namespace Ui {
 class TForm1;
 }
 class AnswerBox;
+class StatusLine;
 class QCloseEvent;
 class QLineEdit;
 class QShowEvent;
@@ -28,6 +32,9 @@ public:
     ~TForm1() override;
 
     TComPort ComPort1;
+
+    // The window is still talking to the module: finding its set or sending a setting.
+    bool talkingToModule() const;
 
 public slots:
     void Button1Click(); // Connect / Disconnect
@@ -55,10 +62,22 @@ private:
     int selectedModuleRate() const;
     void centerOnScreen();
 
-    // The probe and the commands' checks and refusals; refusals are said in a plain
-    // message box.
+    // The box's text when the link is open and every command set could take it;
+    // otherwise nothing, and why is said.
+    std::optional<std::u16string> sendableText(const QLineEdit& box,
+                                               const char16_t* (*refusal)(std::u16string_view));
+    // The user changed the port's rate in its picker.
+    void portRateChosen();
+
+    // The probe written on every open, and the checks every set makes of what the
+    // user typed; refusals are said in a plain message box.
     ModuleSession m_session;
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<AnswerBox> m_answers; // Memo1's receive side
+    std::unique_ptr<StatusLine> m_status; // Label1
+    // The conversation that finds the module's set and sends each setting in it, and
+    // what the window says of it.
+    std::unique_ptr<ModuleReport> m_report;
+    std::unique_ptr<ConversationDriver> m_driver;
     bool m_placed = false;
 };
