@@ -81,11 +81,11 @@ void ConversationDriver::lineRateChanged(int rate) {
     drive();
 }
 
-void ConversationDriver::setName(std::u16string name) {
+void ConversationDriver::setName(const std::u16string& name) {
     ask(Request::SetName, [name](Conversation& c) { c.setName(name); });
 }
 
-void ConversationDriver::setPin(std::u16string pin) {
+void ConversationDriver::setPin(const std::u16string& pin) {
     ask(Request::SetPin, [pin](Conversation& c) { c.setPin(pin); });
 }
 

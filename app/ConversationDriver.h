@@ -47,8 +47,8 @@ public:
     // A setting the user asked for. It goes out once the set is known; when the
     // last finding ended without one (the module was silent, or answered in no set's
     // way), the set is looked for again first.
-    void setName(std::u16string name);
-    void setPin(std::u16string pin);
+    void setName(const std::u16string& name);
+    void setPin(const std::u16string& pin);
     void setModuleRate(int rate);
 
 private:

@@ -176,7 +176,7 @@ private:
     static constexpr int kCursorWidth = 1;
     static constexpr std::size_t kLaidOutLines = 300;
     // About a megabyte of layouts and their glyphs; many times what a view shows.
-    static constexpr std::size_t kLaidOutCharacters = 32 * 1024;
+    static constexpr std::size_t kLaidOutCharacters = std::size_t{32} * 1024;
 
     AnswerText m_text;
     mutable LineLayouts m_layouts{kLaidOutLines, kLaidOutCharacters};

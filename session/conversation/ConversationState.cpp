@@ -43,7 +43,7 @@ milliseconds ConversationState::guard() const {
     return m_atSetsAnswered ? Conversation::guardTime(CommandSet::Plain) : milliseconds{0};
 }
 
-ConversationState::Ask ConversationState::ask(std::u16string command, milliseconds wait) {
+ConversationState::Ask ConversationState::ask(const std::u16string& command, milliseconds wait) {
     begin(command + m_commandEnd, wait, Phase::ToWrite, {});
     return Ask{*this};
 }

@@ -31,11 +31,11 @@ public:
         void await_suspend(std::coroutine_handle<> waiting) noexcept { state.m_waiting = waiting; }
         Reply await_resume() { return std::move(state.m_reply); }
     };
-    Ask ask(std::u16string command, milliseconds wait);
+    Ask ask(const std::u16string& command, milliseconds wait);
     // Waits for the reply to a command the driver wrote itself ("AT" at open).
     Ask hear(std::u16string sent, milliseconds wait);
     // `ask` with the reply time-out.
-    Ask ask(std::u16string command) { return ask(std::move(command), replyTimeout()); }
+    Ask ask(const std::u16string& command) { return ask(command, replyTimeout()); }
 
     void say(Outcome outcome) { m_outcomes.push_back(std::move(outcome)); }
     std::optional<Outcome> takeOutcome();

@@ -122,7 +122,7 @@ private:
 
     Script<bool> atAnswered(std::u16string reply) {
         if (!reply.starts_with(u"OK"))
-            co_return unexpected(std::move(reply));
+            co_return unexpected(reply);
         m_state.noteAtSetsAnswered(true);
         // Given the set, the user's word stands: both sets answer "AT" alike.
         if (const auto given = m_state.givenSet(); given && *given != CommandSet::CrLf)

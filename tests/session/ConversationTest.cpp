@@ -401,7 +401,7 @@ TEST(ConversationCrLf, AModuleAtItsNewRateAtOnceIsReadBackThere) {
                                         int lineRate) -> std::optional<u16string> {
         if (lineRate != moduleRate)
             return u"\xf8\x80\x00";
-        const auto reply = answering(kCrLf)(command, lineRate);
+        auto reply = answering(kCrLf)(command, lineRate);
         if (command.starts_with(u"AT+UART="))
             moduleRate = 57600;
         return reply;

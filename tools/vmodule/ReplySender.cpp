@@ -12,12 +12,14 @@ std::optional<ReplySender::Sent> ReplySender::send(const ModuleProtocol::Reply& 
         m_moduleRate = reply.newRate;
     }
     const std::size_t piece = m_pieceSize == 0 ? line.size() : m_pieceSize;
+    auto lastPieceAt = LineWriter::Clock::now();
     for (std::size_t at = 0; at < line.size(); at += piece) {
         if (at != 0 && m_stop.sleepFor(static_cast<int>(m_pause.count()))) {
             return std::nullopt;
         }
+        lastPieceAt = LineWriter::Clock::now();
         m_line.write(std::string_view(line).substr(at, piece), nullptr,
-                     LineWriter::Clock::now() + LineWriter::kSendTimeout);
+                     lastPieceAt + LineWriter::kSendTimeout);
     }
-    return Sent{reply.text, sentAt};
+    return Sent{reply.text, sentAt, lastPieceAt};
 }

@@ -20,6 +20,10 @@ public:
     struct Sent {
         std::string text; // as the module meant it
         int rate;         // the module's rate it went out at
+        // Taken just before the last piece was written: the host can't have had the
+        // reply's end earlier, so a pause the module counts from here is never longer
+        // than the one the host sees, however late this thread runs after the write.
+        std::chrono::steady_clock::time_point lastPieceAt;
     };
 
     // pieceSize 0: the whole reply at once. `stop` ends a pause between pieces.

@@ -192,7 +192,7 @@ void VirtualModule::Impl::finishCommand(const CommandFraming::Command& command) 
 
 void VirtualModule::Impl::answer(const ModuleProtocol::Reply& reply) {
     auto sent = m_replies.send(reply);
-    m_guard.replyEnded(Clock::now());
+    m_guard.replyEnded(sent ? sent->lastPieceAt : Clock::now());
     if (sent)
         reportEvent(Event::Kind::Reply, std::move(sent->text), true, sent->rate);
 }
