@@ -26,6 +26,8 @@ Outcomes::Setting settingOf(Request request) {
 }
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Spelled out for compilers without C++20's deduction for aggregates (clang before 17).
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 } // namespace
 

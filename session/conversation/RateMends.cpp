@@ -18,7 +18,7 @@ using Effect = Outcomes::OtherSetReply::Effect;
 // From now on the requests go out in the set the reply showed.
 bool shown(ConversationState& state, Outcomes::OtherSetReply said) {
     state.takeSet(said.shown);
-    state.say(std::move(said));
+    state.say(said);
     return false;
 }
 
@@ -28,7 +28,7 @@ bool mendFailed(ConversationState& state, const std::optional<std::u16string>& h
     if (heard)
         Steps::unexpected(state, *heard);
     said.mend = Mend::Failed;
-    return shown(state, std::move(said));
+    return shown(state, said);
 }
 
 } // namespace
@@ -46,14 +46,14 @@ Script<bool> mendOkPlusRate(ConversationState& state, std::u16string reply) {
                                  lineRate};
     const std::optional<std::u16string> keep = OkPlusCommands::setBaudRate(lineRate);
     if (!keep)
-        co_return shown(state, std::move(said));
+        co_return shown(state, said);
     const std::optional<std::u16string> heard = co_await Steps::heard(state, *keep);
     const std::u16string code = digitsOf(*OkPlusCommands::codeOf(lineRate));
     if (!heard || ModuleReplies::okPlusSetValue(*heard) != code)
-        co_return mendFailed(state, heard, std::move(said));
+        co_return mendFailed(state, heard, said);
     state.say(Outcomes::Mended{CommandSet::OkPlus, *keep, lineRate, stored, lineRate});
     said.mend = Mend::Done;
-    co_return shown(state, std::move(said));
+    co_return shown(state, said);
 }
 
 Script<bool> mendPlainRate(ConversationState& state, std::u16string reply, int rate) {
@@ -64,20 +64,20 @@ Script<bool> mendPlainRate(ConversationState& state, std::u16string reply, int r
     if (rate == lineRate) {
         said.effect = Effect::KeptRate;
         said.mend = Mend::NotNeeded;
-        co_return shown(state, std::move(said));
+        co_return shown(state, said);
     }
     const std::optional<int> position = ModuleRates::positionOf(lineRate);
     if (!position)
-        co_return shown(state, std::move(said));
+        co_return shown(state, said);
     state.changeLineRate(rate);
     const std::u16string command = *ModuleCommands::setBaudRate(*position);
     const std::optional<std::u16string> heard = co_await Steps::heard(state, command);
     if (!heard || ModuleReplies::plainRate(*heard) != lineRate)
-        co_return mendFailed(state, heard, std::move(said)); // it runs at `rate` still
+        co_return mendFailed(state, heard, said); // it runs at `rate` still
     state.changeLineRate(lineRate);
     state.say(Outcomes::Mended{CommandSet::Plain, command, lineRate, std::nullopt, rate});
     said.mend = Mend::Done;
-    co_return shown(state, std::move(said));
+    co_return shown(state, said);
 }
 
 } // namespace RateMends
