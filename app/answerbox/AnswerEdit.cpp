@@ -32,7 +32,8 @@ const QTextOption& boxTextOption() {
 
 } // namespace
 
-AnswerEdit::AnswerEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+AnswerEdit::AnswerEdit(QWidget* parent)
+    : QAbstractScrollArea(parent), m_underlay(new ViewUnderlay(*this)) {
     installAnswerEditAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_KeyCompression);
@@ -402,6 +403,7 @@ AnswerEdit::Offset AnswerEdit::offsetAt(QPoint viewportPoint) const {
 
 void AnswerEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    m_underlay->paintUnder(painter);
     const QRect view = viewport()->rect();
     QRect exposed = event->rect();
     // The right margin stays clear, as in a plain text box.
