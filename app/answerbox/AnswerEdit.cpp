@@ -32,7 +32,8 @@ const QTextOption& boxTextOption() {
 
 } // namespace
 
-AnswerEdit::AnswerEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+AnswerEdit::AnswerEdit(QWidget* parent)
+    : QAbstractScrollArea(parent), m_underlay(new ViewUnderlay(*this)) {
     installAnswerEditAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_KeyCompression);
@@ -163,6 +164,9 @@ QTextLayout& AnswerEdit::layoutOf(std::uint64_t line) const {
     auto layout =
         std::make_unique<QTextLayout>(QString::fromStdU16String(m_text.lineText(line)), font());
     layout->setTextOption(boxTextOption());
+    // Kept from the start: a layout made without it drops the glyphs it shaped when
+    // it ends, and the paint that follows shapes the whole line again.
+    layout->setCacheEnabled(true);
     if (!m_preedit.isEmpty() && line == m_text.lineAt(m_position))
         layout->setPreeditArea(static_cast<int>(m_position - m_text.lineStart(line)), m_preedit);
     // Lines stacked as a plain text box stacks them: the document margin left and
@@ -399,6 +403,7 @@ AnswerEdit::Offset AnswerEdit::offsetAt(QPoint viewportPoint) const {
 
 void AnswerEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    m_underlay->paintUnder(painter);
     const QRect view = viewport()->rect();
     QRect exposed = event->rect();
     // The right margin stays clear, as in a plain text box.

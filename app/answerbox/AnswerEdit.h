@@ -3,6 +3,7 @@
 
 #include "AnswerText.h"
 #include "LineLayouts.h"
+#include "ViewUnderlay.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -180,6 +181,7 @@ private:
 
     AnswerText m_text;
     mutable LineLayouts m_layouts{kLaidOutLines, kLaidOutCharacters};
+    ViewUnderlay* m_underlay; // owned as a child
     LinePlace m_top;
     Offset m_anchor = 0;
     Offset m_position = 0;

@@ -15,7 +15,6 @@ QTextLayout& LineLayouts::add(std::uint64_t line, std::unique_ptr<QTextLayout> l
     while (!m_byLine.empty() &&
            (m_byLine.size() >= m_lines || m_charactersHeld + characters > m_characters))
         drop(m_byLine.find(m_uses.back()));
-    layout->setCacheEnabled(true);
     m_uses.push_front(line);
     m_charactersHeld += characters;
     QTextLayout& added = *layout;

@@ -12,8 +12,8 @@
 // The laid-out lines of a text box, a bounded number of them and of their
 // characters: the lines in view and those recently used. Once full, making one
 // more drops the least recently used, so memory stays the same however much text
-// the box holds. The layouts keep their shaped glyphs, so a line is shaped once
-// for its layout and its paints.
+// the box holds. A layout comes here laid out with its cache on, so it keeps
+// its shaped glyphs and a line is shaped once for its layout and its paints.
 class LineLayouts {
 public:
     LineLayouts(std::size_t lines, std::size_t characters)

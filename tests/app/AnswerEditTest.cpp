@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -212,6 +215,46 @@ TEST_F(AnswerEditTest, DrawsWhatThePlainTextBoxDrew) {
         reference.resize(347, 91);
         box.resize(347, 91);
     }
+}
+
+// On screen, in a group box of the program's style: the view, opaque over a kept
+// picture of what lies under it, shows what a see-through view shows there, also
+// after the frame around it changed with the focus coming and going.
+TEST_F(AnswerEditTest, OnScreenInItsGroupTheViewShowsWhatLiesUnderItAsBefore) {
+    const auto placed = [](QWidget& window, QWidget& inBox) {
+        window.setFixedSize(368, 140);
+        auto* group = new QGroupBox(QStringLiteral("Bluetooth answer"), &window);
+        group->setGeometry(8, 10, 353, 119);
+        inBox.setParent(group);
+        inBox.setGeometry(4, 18, 347, 91);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    };
+    QWidget referenceWindow;
+    QWidget boxWindow;
+    placed(referenceWindow, reference);
+    placed(boxWindow, box);
+    feed({"OK", "+NAME:quenlo", std::string(300, 'x')});
+    for (QWidget* target : {static_cast<QWidget*>(&reference), static_cast<QWidget*>(&box)}) {
+        target->window()->activateWindow();
+        target->setFocus();
+        QTest::qWait(20);
+        target->clearFocus();
+        QTest::qWait(20);
+    }
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    const QImage expected = screen.grabWindow(referenceWindow.winId()).toImage();
+    const QImage shown = screen.grabWindow(boxWindow.winId()).toImage();
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(expected.size(), shown.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            differing += expected.pixel(x, y) != shown.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The boxes go back to the fixture, which destroys them after these windows.
+    reference.setParent(nullptr);
+    box.setParent(nullptr);
 }
 
 TEST_F(AnswerEditTest, ScrollsByVisualLinesAsThePlainTextBoxDid) {
