@@ -28,6 +28,10 @@ std::u16string setUart(int rate) {
     return u"AT+UART=" + digitsOf(rate) + u",0,0" + kLineEnd;
 }
 
+std::u16string onCleanLine(std::u16string_view command) {
+    return kLineEnd + std::u16string(command);
+}
+
 std::u16string query(Query what) {
     return u"AT+" + std::u16string(kQueryKeys[static_cast<std::size_t>(what)]) + u"?" + kLineEnd;
 }

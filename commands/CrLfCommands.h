@@ -19,6 +19,11 @@ std::u16string setQuotedPin(std::u16string_view pin);
 // "AT+UART=<rate>,0,0": one stop bit, no parity, for the module's data mode.
 std::u16string setUart(int rate);
 
+// `command` after a CR LF: the module takes bytes without a line end (noise heard at
+// another rate, another set's "AT") as the start of a line, so the CR LF ends that line
+// first and `command` is read on a clean one.
+std::u16string onCleanLine(std::u16string_view command);
+
 // What the set can report, each asked with "AT+<KEY>?".
 enum class Query { Name, Pin, Uart, Version, Address, Role };
 std::u16string query(Query what);

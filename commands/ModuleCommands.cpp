@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModuleCommands.h"
 
+#include "CrLfCommands.h"
 #include "LatinDigits.h"
 #include "ModuleRates.h"
 
@@ -11,7 +12,7 @@ std::u16string probe() {
 }
 
 std::u16string lineEndProbe() {
-    return u"\r\nAT\r\n";
+    return CrLfCommands::onCleanLine(u"AT\r\n");
 }
 
 std::u16string version() {

@@ -26,7 +26,6 @@ public:
     ~ModuleConversation(); // closes the port; never throws
 
     TComPort& port() { return m_port; }
-    ModuleSession& session() { return m_session; }
 
     // What goes out as the port opens: the probe "AT", or nothing (a text sent as it
     // stands, a command set whose probe is another).

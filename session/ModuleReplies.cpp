@@ -80,6 +80,14 @@ bool isCrLfError(std::u16string_view reply) {
            code->find_first_of(u"()\r\n") == code->size() - 3;
 }
 
+std::u16string_view afterEndedLine(std::u16string_view reply) {
+    const std::size_t end = reply.find(kLineEnd);
+    if (end == std::u16string_view::npos || end + kLineEnd.size() == reply.size())
+        return reply;
+    const std::size_t next = end + kLineEnd.size();
+    return isCrLfError(reply.substr(0, next)) ? reply.substr(next) : reply;
+}
+
 std::optional<std::u16string> crLfValue(std::u16string_view reply,
                                         const std::vector<std::u16string_view>& keys) {
     const auto found = lines(reply);

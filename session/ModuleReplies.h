@@ -24,6 +24,11 @@ bool isCrLfOk(std::u16string_view reply);
 bool isCrLfError(std::u16string_view reply, std::u16string_view code);
 // Exactly "ERROR:(<any code>)" CR LF.
 bool isCrLfError(std::u16string_view reply);
+// The reply to a command sent after a CR LF that ended what the module held
+// (CrLfCommands::onCleanLine): the answer to that ended line, "ERROR:(<code>)" CR LF,
+// taken off when more follows it; firmware that lets an empty line pass answers nothing
+// to it, so the reply is then taken as it stands.
+std::u16string_view afterEndedLine(std::u16string_view reply);
 // A query's answer: one line "+<KEY>:<value>" with one of `keys`, then "OK" (empty
 // lines between are let pass); the value, quotes around it taken off.
 std::optional<std::u16string> crLfValue(std::u16string_view reply,

@@ -70,10 +70,15 @@ Script<bool> readBack(ConversationState& state, Setting what, Query query, std::
     std::u16string heard = first.text;
     bool atNewRate = false;
     if (!value && newRate != 0 && (!first.answered || !ModuleReplies::holdsLineEnd(first.text))) {
+        // The module may still hold what it heard of the old-rate query (noise without
+        // a line end): asked on a clean line, so the query is not read as its tail.
         const int oldRate = state.lineRate();
         state.changeLineRate(newRate);
-        const ConversationState::Reply again = co_await state.ask(CrLfCommands::query(query));
-        value = again.answered ? ModuleReplies::crLfValue(again.text, keysOf(query)) : std::nullopt;
+        const ConversationState::Reply again =
+            co_await state.ask(CrLfCommands::onCleanLine(CrLfCommands::query(query)));
+        value = again.answered ? ModuleReplies::crLfValue(ModuleReplies::afterEndedLine(again.text),
+                                                          keysOf(query))
+                               : std::nullopt;
         if (!value) {
             state.changeLineRate(oldRate);
             Steps::confirmed(state, what, std::move(asked), ReadBack::Noise, first.text);

@@ -207,11 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // CR LF firmware whose command mode moves to the new rate at once: the read-back at the
 // old rate comes as noise, and the window follows the module to the new rate, reads it
-// back there and stays there. Disabled while the read-back at the new rate goes out
-// without a line end before it: the module holds the noise it heard as the start of a
-// line, so that query meets "ERROR" and the port is moved back to a rate the module no
-// longer runs at.
-TEST(Form1CrLf, DISABLED_FirmwareThatMovesAtOnceIsFollowedToItsNewRate) {
+// back there, on a line of its own, and stays there.
+TEST(Form1CrLf, FirmwareThatMovesAtOnceIsFollowedToItsNewRate) {
     WindowOnModule window(crLf([](VirtualModule::Options& o) { o.uartAtOnce = true; }));
     window.choose("ComboBox1", "19200");
     window.connect();
@@ -223,6 +220,31 @@ TEST(Form1CrLf, DISABLED_FirmwareThatMovesAtOnceIsFollowedToItsNewRate) {
     EXPECT_EQ(window.module.hostBaudRate(), 19200);
     EXPECT_EQ(window.statusLine(), StatusTexts::followedTo(19200));
     EXPECT_EQ(window.boxes(), QStringList());
+}
+
+// "OK+" firmware that answers neither version query is taken for the window's own set;
+// its reply to the own set's rate command shows its set, and the rate it stored (1200
+// in its table, where it takes no more commands) is set back to the line's at once.
+TEST(Form1OkPlus, FirmwareAnsweringNoVersionQueryHasTheRateItTookMendedAtOnce) {
+    WindowOnModule window(okPlus([](VirtualModule::Options& o) {
+        o.okPlusVersionQuery = VirtualModule::VersionQuery::None;
+    }));
+    window.choose("ComboBox1", "57600");
+    window.connect();
+    window.waitUntilDone();
+    window.press("Button6");
+    window.waitUntilDone();
+    EXPECT_EQ(window.module.commands(),
+              (Commands{"AT", "AT+VERS?", "AT+VERR?", "AT+BAUD7", "AT+BAUD0"}));
+    EXPECT_EQ(memoLines(window.form), (QStringList{"OK", "OK+Set:7", "OK+Set:0"}));
+    EXPECT_EQ(window.module.storedBaudRate(), 9600);
+    EXPECT_EQ(window.module.powerCycle(), 9600);
+    EXPECT_EQ(window.boxes(),
+              QStringList{"This module speaks the OK+ command set, not this program's own "
+                          "command set. It answered \"OK+Set:7\": it stored 1200 baud for its "
+                          "next power-up. It was set back to 9600 baud, the line's rate, at once "
+                          "(\"AT+BAUD0\")."});
+    EXPECT_EQ(window.statusLine(), kOkPlusFound);
 }
 
 TEST(Form1OkPlus, AValueTheSetCantTakeIsRefusedBeforeAnythingGoesOut) {

@@ -112,13 +112,31 @@ TEST(FirmwareVariants, CrLfFirmwareAtItsNewRateAtOnceIsReadBackThere) {
     ProgramRun run({"set", module.devicePath(), "--module-rate", "57600"});
     EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
     EXPECT_EQ(module.moduleBaudRate(), 57600);
-    EXPECT_NE(run.out().find("\"AT+UART?\\x0D\\x0A\" -> \"+UART:57600,0,0\\x0D\\x0AOK\\x0D\\x0A\" "
-                             "(at 57600 baud)"),
-              std::string::npos)
+    // Asked there on a line of its own, after the one that held the old-rate noise.
+    EXPECT_NE(
+        run.out().find("\"\\x0D\\x0AAT+UART?\\x0D\\x0A\" -> \"ERROR:(0)\\x0D\\x0A+UART:57600,0,0"
+                       "\\x0D\\x0AOK\\x0D\\x0A\" (at 57600 baud)"),
+        std::string::npos)
         << run.out();
     EXPECT_TRUE(run.out().ends_with("the module moved to 57600 baud at once, its commands too "
                                     "(read back there): give --baud 57600 to talk to it\n"))
         << run.out();
+}
+
+// "OK+" firmware that answers neither version query is taken for the own set: its reply
+// to the own set's rate command shows its set, and the 1200 baud it stored is set back
+// to the line's rate at once.
+TEST(FirmwareVariants, OkPlusFirmwareAnsweringNoVersionQueryHasItsRateMended) {
+    VirtualModule::Options options = moduleOf(CommandSet::OkPlus);
+    options.okPlusVersionQuery = VirtualModule::VersionQuery::None;
+    VirtualModule module(options);
+    ProgramRun run({"set", module.devicePath(), "--module-rate", "57600"});
+    EXPECT_EQ(run.exitStatus(), 1) << run.out() << run.errors();
+    EXPECT_EQ(module.commands(),
+              (std::vector<std::string>{"AT", "AT+VERS?", "AT+VERR?", "AT+BAUD7", "AT+BAUD0"}));
+    EXPECT_NE(run.out().find("mended: AT+BAUD0 keeps the module at 9600 baud"), std::string::npos)
+        << run.out();
+    EXPECT_EQ(module.storedBaudRate(), 9600);
 }
 
 } // namespace

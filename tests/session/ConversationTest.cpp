@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -395,27 +396,44 @@ TEST(ConversationCrLf, TheQuotedPinAndAReadBackTheModuleRefuses) {
 }
 
 TEST(ConversationCrLf, AModuleAtItsNewRateAtOnceIsReadBackThere) {
-    // After AT+UART it runs at 57600: at 9600 its answer is noise.
-    int moduleRate = 9600;
-    const Module module = [&moduleRate](const u16string& command,
-                                        int lineRate) -> std::optional<u16string> {
-        if (lineRate != moduleRate)
-            return u"\xf8\x80\x00";
-        auto reply = answering(kCrLf)(command, lineRate);
-        if (command.starts_with(u"AT+UART="))
-            moduleRate = 57600;
-        return reply;
-    };
-    ConversationSteps steps({}, module);
-    steps.conversation().findSet({});
-    steps.conversation().setModuleRate(57600);
-    steps.run();
-    const auto confirmed = steps.all<Outcomes::Confirmed>();
-    ASSERT_EQ(confirmed.size(), 1u);
-    EXPECT_EQ(confirmed[0].readBack, ReadBack::Matched);
-    EXPECT_TRUE(confirmed[0].readAtNewRate);
-    EXPECT_EQ(steps.lineRate(), 57600);
-    EXPECT_EQ(steps.writes().back().lineRate, 57600);
+    // After AT+UART it runs at 57600. At 9600 it hears noise: firmware that still finds
+    // the line end in it answers with noise; firmware that doesn't holds it as the start
+    // of a line, answers nothing, and takes a query on that line for its tail.
+    for (const bool holdsTheNoise : {false, true}) {
+        SCOPED_TRACE(holdsTheNoise ? "holds the noise" : "answers the noise");
+        int moduleRate = 9600;
+        bool holding = false;
+        const Module module = [&](const u16string& command,
+                                  int lineRate) -> std::optional<u16string> {
+            if (lineRate != moduleRate) {
+                holding = holdsTheNoise;
+                return holdsTheNoise ? std::nullopt : std::optional<u16string>(u"\xf8\x80\x00");
+            }
+            if (moduleRate != 9600 && command.starts_with(u"\r\n")) {
+                // The held line, or an empty one, ended: an error, then the command's answer.
+                holding = false;
+                return u"ERROR:(0)\r\n" + *answering(kCrLf)(command.substr(2), lineRate);
+            }
+            if (std::exchange(holding, false))
+                return u"ERROR:(0)\r\n";
+            auto reply = answering(kCrLf)(command, lineRate);
+            if (command.starts_with(u"AT+UART="))
+                moduleRate = 57600;
+            return reply;
+        };
+        ConversationSteps steps({}, module);
+        steps.conversation().findSet({});
+        steps.conversation().setModuleRate(57600);
+        steps.run();
+        const auto confirmed = steps.all<Outcomes::Confirmed>();
+        ASSERT_EQ(confirmed.size(), 1u);
+        EXPECT_EQ(confirmed[0].readBack, ReadBack::Matched);
+        EXPECT_TRUE(confirmed[0].readAtNewRate);
+        EXPECT_EQ(steps.lineRate(), 57600);
+        EXPECT_EQ(steps.writes().back().lineRate, 57600);
+        EXPECT_EQ(steps.writes().back().bytes, u"\r\nAT+UART?\r\n");
+        EXPECT_FALSE(steps.has<Outcomes::Unexpected>());
+    }
 
     // Noise at both rates: taken, as its "OK" said, but not read back.
     ConversationSteps noisy({}, [](const u16string& command, int) -> std::optional<u16string> {

@@ -8,7 +8,6 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using Result = ModuleSession::Result;
 using Outcome = ModuleConversation::Reply::Outcome;
 
 namespace {
@@ -46,58 +45,39 @@ TEST_F(SessionOverModule, ProbesOnOpenAndTakesTheReplyWholeAfterItsPause) {
     EXPECT_EQ(answer.text, u"OK");
 }
 
-TEST_F(SessionOverModule, EveryCommandOnAClosedPortSaysNotConnectedAndSendsNothing) {
-    ModuleSession& session = conversation.session();
-    EXPECT_EQ(session.setName(u"BTNAME"), Result::NotConnected);
-    EXPECT_EQ(session.setPin(u"1234"), Result::NotConnected);
-    EXPECT_EQ(session.setPin(u"BTPIN"), Result::NotConnected); // the link is checked first
-    EXPECT_EQ(session.setModuleRate(3), Result::NotConnected);
-    EXPECT_EQ(session.setModuleRate(-1), Result::NotConnected);
-    EXPECT_EQ(said, std::vector<std::u16string>(5, ModuleCommands::kNotConnected));
+TEST_F(SessionOverModule, TheLinkCheckOnAClosedPortSaysNotConnectedAndSendsNothing) {
+    ModuleSession session(conversation.port(),
+                          [this](std::u16string_view message) { said.emplace_back(message); });
     EXPECT_FALSE(session.linkIsOpen());
-    EXPECT_EQ(module.received(), "");
+    EXPECT_EQ(said, std::vector<std::u16string>{ModuleCommands::kNotConnected});
+    open();
+    EXPECT_TRUE(session.linkIsOpen());
+    EXPECT_EQ(said.size(), 1U);
+    EXPECT_EQ(receivedAfterProbe(), "");
 }
 
-TEST_F(SessionOverModule, SendsEachAcceptedCommandUnchangedAndWaitsForItsReply) {
-    open();
-    reply();
-    ModuleSession& session = conversation.session();
+TEST(ModuleSessionChecks, RefuseWhatTheOwnSetCantTakeAndPassTheRest) {
     const struct {
-        Result (*send)(ModuleSession&);
-        std::string bytes;
-        std::u16string answer;
+        const char16_t* (*check)(std::u16string_view);
+        std::u16string input;
+        const char16_t* refusal;
     } cases[] = {
-        {[](ModuleSession& s) { return s.setName(u"BTNAME"); }, "AT+NAMEBTNAME", u"OKsetname"},
-        {[](ModuleSession& s) { return s.setName(u""); }, "AT+NAME", u"OKsetname"},
-        {[](ModuleSession& s) { return s.setName(u"M\u00FCller"); }, "AT+NAMEM\xFCller",
-         u"OKsetname"},
-        {[](ModuleSession& s) { return s.setPin(u"0000"); }, "AT+PIN0000", u"OKsetPIN"},
-        {[](ModuleSession& s) { return s.setPin(u"2147483647"); }, "AT+PIN2147483647", u"OKsetPIN"},
-        {[](ModuleSession& s) { return s.setModuleRate(3); }, "AT+BAUD4", u"OK9600"},
+        {&ModuleSession::nameRefusal, u"BTNAME", nullptr},
+        {&ModuleSession::nameRefusal, u"", nullptr},
+        {&ModuleSession::nameRefusal, u"M\u00FCller", nullptr},
+        {&ModuleSession::nameRefusal, u"caf\u00E9\u0100", ModuleCommands::kNameNotLatin1},
+        {&ModuleSession::pinRefusal, u"0000", nullptr},
+        {&ModuleSession::pinRefusal, u"2147483647", nullptr},
+        {&ModuleSession::pinRefusal, u"2147483648", ModuleCommands::kPinNotANumber},
+        {&ModuleSession::pinRefusal, u"BTPIN", ModuleCommands::kPinNotANumber},
+        {&ModuleSession::pinRefusal, u"", ModuleCommands::kPinNotANumber},
     };
     for (const auto& each : cases) {
-        module.clearReceived();
-        EXPECT_EQ(each.send(session), Result::Sent) << each.bytes;
-        const ModuleConversation::Reply answer = reply();
-        EXPECT_EQ(answer.text, each.answer) << each.bytes;
-        EXPECT_EQ(module.received(), each.bytes);
+        const char16_t* refusal = each.check(each.input);
+        EXPECT_EQ(refusal == nullptr ? std::u16string() : std::u16string(refusal),
+                  each.refusal == nullptr ? std::u16string() : std::u16string(each.refusal))
+            << std::string(each.input.begin(), each.input.end());
     }
-    EXPECT_TRUE(said.empty());
-}
-
-TEST_F(SessionOverModule, RefusedInputIsSaidAndNothingGoesOut) {
-    open();
-    ModuleSession& session = conversation.session();
-    EXPECT_EQ(session.setPin(u"BTPIN"), Result::Refused);
-    EXPECT_EQ(session.setPin(u"2147483648"), Result::Refused);
-    EXPECT_EQ(session.setPin(u""), Result::Refused);
-    EXPECT_EQ(session.setName(u"caf\u00E9\u0100"), Result::Refused);
-    EXPECT_EQ(session.setModuleRate(-1), Result::NothingToSend);
-    EXPECT_EQ(session.setModuleRate(8), Result::NothingToSend);
-    EXPECT_EQ(said, (std::vector<std::u16string>{
-                        ModuleCommands::kPinNotANumber, ModuleCommands::kPinNotANumber,
-                        ModuleCommands::kPinNotANumber, ModuleCommands::kNameNotLatin1}));
-    EXPECT_EQ(receivedAfterProbe(), "");
 }
 
 TEST_F(SessionOverModule, StoppingTheLoopEndsAWaitForAReply) {
@@ -139,7 +119,7 @@ protected:
 TEST_F(ModuleAnsweringInPieces, JoinsPiecesThatComeCloserThanThePause) {
     open();
     reply();
-    conversation.session().setName(u"x");
+    conversation.port().writeStr(u"AT+NAMEx");
     EXPECT_EQ(reply().text, u"OKsetname");
 }
 

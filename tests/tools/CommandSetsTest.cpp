@@ -126,6 +126,8 @@ TEST(CommandSets, EachFirmwareVariantAnswersItsOwnWay) {
         std::optional<Reply> reply;
     } cases[] = {
         {"okplus, AT+VERS?", okPlus(Query::Vers, false), "AT+VERR?", std::nullopt},
+        {"okplus, no version query", okPlus(Query::None, false), "AT+VERS?", std::nullopt},
+        {"okplus, no version query", okPlus(Query::None, false), "AT+VERR?", std::nullopt},
         {"okplus, AT+VERR?", okPlus(Query::Verr, false), "AT+VERR?",
          Reply{"quenlo-vmodule-okplus"}},
         {"okplus, AT+VERR?", okPlus(Query::Verr, false), "AT+VERS?", std::nullopt},

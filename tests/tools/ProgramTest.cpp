@@ -60,6 +60,8 @@ TEST(ProgramOptionsTest, ReadsTheCommandLine) {
     EXPECT_EQ(defaults.versionQuery, VirtualModule::VersionQuery::Vers);
     EXPECT_EQ(parse({"--command-set", "okplus", "--version-query", "verr"}).versionQuery,
               VirtualModule::VersionQuery::Verr);
+    EXPECT_EQ(parse({"--command-set", "okplus", "--version-query", "none"}).versionQuery,
+              VirtualModule::VersionQuery::None);
     EXPECT_FALSE(defaults.okPlusCrLf || defaults.uartAtOnce);
     EXPECT_TRUE(parse({"--line-end", "crlf", "--command-set", "okplus"}).okPlusCrLf);
     EXPECT_FALSE(parse({"--command-set", "okplus", "--line-end", "none"}).okPlusCrLf);

@@ -39,6 +39,8 @@ std::string describeStart(const VirtualModule& module, const ProgramOptions& opt
         shown += ", the OK+ command set";
         if (options.versionQuery == VirtualModule::VersionQuery::Verr)
             shown += ", AT+VERR? for its version";
+        if (options.versionQuery == VirtualModule::VersionQuery::None)
+            shown += ", no version query";
         if (options.okPlusCrLf)
             shown += ", commands ended by CR LF";
         break;

@@ -15,8 +15,8 @@ enum class ModuleCommandSet {
 enum class OkPlusQueryForm { Get, Key };
 
 // Which version query a module of the OkPlus set answers: most firmware answers
-// "AT+VERS?", some only "AT+VERR?".
-enum class OkPlusVersionQuery { Vers, Verr };
+// "AT+VERS?", some only "AT+VERR?", and some neither.
+enum class OkPlusVersionQuery { Vers, Verr, None };
 
 // What a played module holds, so its queries report what was set and tests can
 // check it. Plain data, changed only by the command sets' answers.

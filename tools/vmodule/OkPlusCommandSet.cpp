@@ -34,15 +34,25 @@ std::optional<Reply> query(std::string_view command, const ModuleState& state, F
     return Reply{"OK+" + prefix + ":" + shown};
 }
 
+// Empty for firmware that answers no version query.
 std::string_view versionQuery(OkPlusVersionQuery form) {
-    return form == OkPlusVersionQuery::Verr ? "AT+VERR?" : "AT+VERS?";
+    switch (form) {
+    case OkPlusVersionQuery::Vers:
+        return "AT+VERS?";
+    case OkPlusVersionQuery::Verr:
+        return "AT+VERR?";
+    case OkPlusVersionQuery::None:
+        break;
+    }
+    return {};
 }
 
 std::optional<Reply> replyToCommand(std::string_view command, ModuleState& state,
                                     Firmware firmware) {
     if (command == "AT")
         return Reply{"OK"};
-    if (command == versionQuery(firmware.versionQuery))
+    if (const std::string_view version = versionQuery(firmware.versionQuery);
+        !version.empty() && command == version)
         return Reply{state.version};
     if (auto answer = query(command, state, firmware))
         return answer; // else maybe a name that ends with '?'

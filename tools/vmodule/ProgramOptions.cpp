@@ -39,9 +39,10 @@ constexpr Choices<VirtualModule::QueryForm, 2> kQueryForms{{
     {"get", VirtualModule::QueryForm::Get},
     {"key", VirtualModule::QueryForm::Key},
 }};
-constexpr Choices<VirtualModule::VersionQuery, 2> kVersionQueries{{
+constexpr Choices<VirtualModule::VersionQuery, 3> kVersionQueries{{
     {"vers", VirtualModule::VersionQuery::Vers},
     {"verr", VirtualModule::VersionQuery::Verr},
+    {"none", VirtualModule::VersionQuery::None},
 }};
 constexpr Choices<bool, 2> kLineEnds{{
     {"none", false},
@@ -158,7 +159,8 @@ const char* usageText() {
            "  --query-form FORM   okplus: queries answer OK+Get:<value> (get, default)\n"
            "                      or OK+<KEY>:<value> (key)\n"
            "  --version-query Q   okplus: the version query it answers, AT+VERS? (vers,\n"
-           "                      default) or AT+VERR? (verr); the other gets no answer\n"
+           "                      default), AT+VERR? (verr) or neither (none); a version\n"
+           "                      query it does not answer gets no answer\n"
            "  --line-end END      okplus: crlf plays a clone that answers only a command\n"
            "                      ended by CR LF (AT alone gets no answer) and ends each\n"
            "                      answer with CR LF; none (default) the usual firmware\n"
