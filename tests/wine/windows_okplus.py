@@ -146,9 +146,7 @@ class WindowOnOkPlus(OnOkPlusModule):
         desktop.click(window, self.form.centres["Button6"])
 
         def the_box():
-            boxes = [w for w in desktop.windows(options.window_list)
-                     if w["owner"] == main[0]["hwnd"]]
-            return boxes[0] if boxes else None
+            return desktop.owned_window(options.window_list, main[0]["hwnd"])
 
         box = wait_until(the_box, TIMEOUT, "the refusal's box")
         self.assertEqual(box["class"], "#32770")

@@ -80,9 +80,7 @@ class WindowsProgram(unittest.TestCase):
         desktop.click(window, self.form.centres["Button5"])
 
         def the_box():
-            boxes = [w for w in desktop.windows(options.window_list)
-                     if w["owner"] == main[0]["hwnd"]]
-            return boxes[0] if boxes else None
+            return desktop.owned_window(options.window_list, main[0]["hwnd"])
 
         box = wait_until(the_box, TIMEOUT, "a window owned by the main window")
         # #32770 is the system's dialog class, which MessageBoxW's boxes have; Qt's

@@ -191,6 +191,12 @@ class WineDesktop:
                          "geometry": dict(zip(("X", "Y", "WIDTH", "HEIGHT"), map(int, place)))})
         return rows
 
+    def owned_window(self, window_list, owner):
+        """The first visible window that owner (an HWND as window_list prints it)
+        owns, or None: the boxes the program shows over its window."""
+        owned = [w for w in self.windows(window_list) if w["owner"] == owner]
+        return owned[0] if owned else None
+
 
 def choose_last_port(desktop, window, form):
     """Picks the port that sorts last in the port picker (COM7 among the registry's
