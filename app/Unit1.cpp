@@ -4,9 +4,13 @@
 
 #include "AnswerBox.h"
 #include "ComboBoxNames.h"
+#include "ModuleRates.h"
 #include "NumbersOnlyFilter.h"
+#include "PortDetails.h"
+#include "PortRate.h"
 #include "ProgramBoxes.h"
 #include "ProgramFonts.h"
+#include "StatusLine.h"
 #include "TApplication.h"
 
 #include <QCloseEvent>
@@ -32,6 +36,14 @@ TForm1::TForm1(QWidget* parent)
     readComboBoxesByTheirNames();
     ui->setupUi(this);
     m_answers = std::make_unique<AnswerBox>(*ui->Memo1);
+    m_status = std::make_unique<StatusLine>(*ui->Label1);
+    m_report = std::make_unique<ModuleReport>(
+        *m_status, [this] { return isBluetoothLink(ComPort1.port()); },
+        [this] { ui->ComComboBox2->showPortSetting(); });
+    m_driver = std::make_unique<ConversationDriver>(
+        ComPort1, [this](ConversationDriver::Request request, const Outcome& outcome) {
+            m_report->say(request, outcome);
+        });
 
     // Fixed size, system menu, minimize and close: no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -56,6 +68,8 @@ TForm1::TForm1(QWidget* parent)
         picker->setGuard(&TApplication::guard);
         picker->setComPort(&ComPort1);
     }
+    // After the picker's own handler, which gives the rate to the port.
+    connect(ui->ComComboBox2, &QComboBox::activated, this, guarded(this, &TForm1::portRateChosen));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
@@ -66,6 +80,10 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+bool TForm1::talkingToModule() const {
+    return m_driver->busy();
+}
 
 void TForm1::wirePortEvents() {
     // The watch thread hands each event over as a task to run here, on the
@@ -88,11 +106,21 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    m_session.setName(ui->Edit1->text().toStdU16String());
+    if (!m_session.linkIsOpen())
+        return;
+    std::u16string name = ui->Edit1->text().toStdU16String();
+    if (const char16_t* refusal = ModuleSession::nameRefusal(name))
+        return showPlainMessage(QString::fromUtf16(refusal));
+    m_driver->setName(std::move(name));
 }
 
 void TForm1::Button3Click() {
-    m_session.setPin(ui->Edit2->text().toStdU16String());
+    if (!m_session.linkIsOpen())
+        return;
+    std::u16string pin = ui->Edit2->text().toStdU16String();
+    if (const char16_t* refusal = ModuleSession::pinRefusal(pin))
+        return showPlainMessage(QString::fromUtf16(refusal));
+    m_driver->setPin(std::move(pin));
 }
 
 void TForm1::Button4Click() {
@@ -104,7 +132,17 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-    m_session.setModuleRate(selectedModuleRate());
+    if (!m_session.linkIsOpen())
+        return;
+    const int position = selectedModuleRate();
+    if (position < 0 || position >= ModuleRates::kCount)
+        return;
+    m_driver->setModuleRate(ModuleRates::kRates[static_cast<std::size_t>(position)]);
+}
+
+void TForm1::portRateChosen() {
+    if (ComPort1.connected())
+        m_driver->lineRateChanged(portRate(ComPort1));
 }
 
 int TForm1::selectedModuleRate() const {
@@ -117,17 +155,22 @@ int TForm1::selectedModuleRate() const {
 
 void TForm1::ComPort1AfterOpen() {
     m_session.probe();
+    m_report->reset();
+    m_driver->start(portRate(ComPort1));
 }
 
 void TForm1::ComPort1AfterClose() {
     // What the closed connection delivered is shown before the close returns;
     // nothing of it comes later.
     m_answers->flush();
+    m_driver->stop();
     showLinkState();
 }
 
 void TForm1::ComPort1RxChar(int count) {
-    m_answers->append(QString::fromStdU16String(ComPort1.readStr(count)));
+    const std::u16string received = ComPort1.readStr(count);
+    m_answers->append(QString::fromStdU16String(received));
+    m_driver->received(received);
 }
 
 void TForm1::FormCloseQuery(bool& canClose) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "ComPort.h"
+#include "ConversationDriver.h"
+#include "ModuleReport.h"
 #include "ModuleSession.h"
 
 #include <QWidget>
@@ -14,6 +16,7 @@ namespace Ui {
 class TForm1;
 }
 class AnswerBox;
+class StatusLine;
 class QCloseEvent;
 class QLineEdit;
 class QShowEvent;
@@ -28,6 +31,9 @@ public:
     ~TForm1() override;
 
     TComPort ComPort1;
+
+    // The window is still talking to the module: finding its set or sending a setting.
+    bool talkingToModule() const;
 
 public slots:
     void Button1Click(); // Connect / Disconnect
@@ -55,10 +61,18 @@ private:
     int selectedModuleRate() const;
     void centerOnScreen();
 
-    // The probe and the commands' checks and refusals; refusals are said in a plain
-    // message box.
+    // The user changed the port's rate in its picker.
+    void portRateChosen();
+
+    // The probe written on every open, and the checks every set makes of what the
+    // user typed; refusals are said in a plain message box.
     ModuleSession m_session;
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<AnswerBox> m_answers; // Memo1's receive side
+    std::unique_ptr<StatusLine> m_status; // Label1
+    // The conversation that finds the module's set and sends each setting in it, and
+    // what the window says of it.
+    std::unique_ptr<ModuleReport> m_report;
+    std::unique_ptr<ConversationDriver> m_driver;
     bool m_placed = false;
 };

@@ -2,15 +2,15 @@
 #include "ModuleDialogue.h"
 
 #include "BaudRate.h"
-#include "ShownText.h"
-#include "SilenceTexts.h"
+#include "OutcomeReport.h"
 #include "TerminalText.h"
 
 #include <algorithm>
 
 namespace {
 
-using Outcome = ModuleConversation::Reply::Outcome;
+using ReplyOutcome = ModuleConversation::Reply::Outcome;
+using Clock = TaskLoop::Clock;
 
 // A module ends a reply with a pause, not a terminator; this one is well past the
 // gaps inside a reply and well short of a person's patience.
@@ -39,14 +39,27 @@ ModuleDialogue::ModuleDialogue(const Invocation& invocation, TaskLoop& loop, Rep
     report.setPort(invocation.port, findsRate ? std::nullopt : std::optional(invocation.lineRate));
 }
 
+std::optional<CommandSet> ModuleDialogue::commandSet() const {
+    return m_conversation ? m_conversation->commandSet() : std::nullopt;
+}
+
 void ModuleDialogue::open(int lineRate, ModuleConversation::OnOpen onOpen) {
     m_lineRate = lineRate;
+    m_conversation.emplace(Conversation::Settings{givenSet(), lineRate, m_invocation.replyTimeout});
     m_module.open(m_invocation.port, lineSettings(lineRate), onOpen);
+    if (onOpen == ModuleConversation::OnOpen::Probe)
+        written();
 }
 
 void ModuleDialogue::setLineRate(int lineRate) {
-    m_module.port().setBaudRate(lineSettings(lineRate).baudRate);
+    const TComSettings settings = lineSettings(lineRate);
+    // The custom rate first: a named rate doesn't use it, and brCustom then runs at it.
+    if (settings.baudRate == TBaudRate::brCustom)
+        m_module.port().setCustomBaudRate(lineRate);
+    m_module.port().setBaudRate(settings.baudRate);
     m_lineRate = lineRate;
+    if (m_conversation)
+        m_conversation->lineRateIs(lineRate);
 }
 
 bool ModuleDialogue::isOpen() {
@@ -57,41 +70,63 @@ void ModuleDialogue::close() {
     m_module.close();
 }
 
-ModuleDialogue::Reply ModuleDialogue::hear(const std::u16string& sent,
-                                           std::chrono::milliseconds timeout) {
-    Reply reply = m_module.awaitReply(timeout, std::min(timeout, kReplyQuiet));
-    if (reply.outcome == Outcome::Interrupted) {
-        m_report.error("interrupted");
-        return reply;
+void ModuleDialogue::written() {
+    const TComPort::OutputSent sent = m_module.port().awaitOutputSent();
+    // A command that left at once leaves nothing to drop, and a module that answers at
+    // once is not cut short.
+    if (sent == TComPort::OutputSent::AtOnce)
+        return;
+    m_module.discardReceived();
+    m_conversation->handleWritten(Clock::now(), sent != TComPort::OutputSent::NotInTime);
+}
+
+ExitStatus ModuleDialogue::run(const std::function<void(Conversation&)>& request,
+                               const OwnOutcomes& ownOutcomes) {
+    Conversation& conversation = *m_conversation;
+    OutcomeReport outcomes(m_invocation, m_report, conversation.commandSet());
+    ExitStatus status = ExitStatus::Success;
+    request(conversation);
+    for (;;) {
+        while (const std::optional<::Outcome> outcome = conversation.poll()) {
+            if (const auto* rate = std::get_if<Outcomes::LineRate>(&*outcome))
+                setLineRate(rate->rate);
+            if (ownOutcomes && ownOutcomes(*outcome))
+                continue;
+            if (const ExitStatus said = outcomes.say(*outcome); said != ExitStatus::Success)
+                status = said;
+        }
+        if (const std::optional<std::u16string> bytes = conversation.pollTransmit(Clock::now())) {
+            m_module.discardReceived();
+            m_module.port().writeStr(*bytes);
+            written();
+            continue;
+        }
+        const std::optional<Conversation::TimePoint> wake = conversation.pollTimeout();
+        if (!wake)
+            return status; // idle, every outcome said
+        const ModuleConversation::Received received =
+            m_module.awaitBytes(std::max(*wake, Clock::time_point::min()));
+        if (received.interrupted) {
+            m_report.error("interrupted");
+            return ExitStatus::Interrupted;
+        }
+        if (!received.bytes.empty())
+            conversation.handleReceived(received.bytes, Clock::now());
+        else
+            conversation.handleTimeout(Clock::now());
     }
-    const bool answered = reply.outcome == Outcome::Answered;
-    m_report.step({m_lineRate, sent, answered ? std::optional(reply.text) : std::nullopt});
-    return reply;
 }
 
 ModuleDialogue::Reply ModuleDialogue::exchange(const std::u16string& command,
                                                std::chrono::milliseconds timeout) {
     m_module.discardReceived();
     m_module.port().writeStr(command);
-    return hear(command, timeout);
-}
-
-ModuleDialogue::Heard ModuleDialogue::ask(const std::u16string& command) {
-    const Reply reply = exchange(command, m_invocation.replyTimeout);
-    if (reply.outcome == Outcome::Interrupted)
-        return {ExitStatus::Interrupted, {}};
-    if (reply.outcome == Outcome::Silent)
-        return {silence(reply.commandLeft), {}};
-    return {ExitStatus::Success, reply.text};
-}
-
-ExitStatus ModuleDialogue::unexpected(const std::u16string& reply, const std::string& why) {
-    m_report.error("unexpected reply " + quotedLineText(reply) + (why.empty() ? "" : ": " + why));
-    return ExitStatus::NoReply;
-}
-
-ExitStatus ModuleDialogue::silence(bool commandLeft) {
-    m_report.error(silenceText(m_invocation.replyTimeout, commandLeft) +
-                   radioSilenceHint(m_invocation.port));
-    return ExitStatus::NoReply;
+    Reply reply = m_module.awaitReply(timeout, std::min(timeout, kReplyQuiet));
+    if (reply.outcome == ReplyOutcome::Interrupted) {
+        m_report.error("interrupted");
+        return reply;
+    }
+    const bool answered = reply.outcome == ReplyOutcome::Answered;
+    m_report.step({m_lineRate, command, answered ? std::optional(reply.text) : std::nullopt});
+    return reply;
 }

@@ -2,26 +2,21 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "Conversation.h"
 #include "ExitStatus.h"
 #include "ModuleConversation.h"
 #include "Report.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
-// One command's conversation with a module: every command written and its reply
-// reported as a step, the silences and unexpected replies said as errors.
+// One command's talk with a module: the port, and the module's Conversation driven
+// from a blocking loop, every outcome said (OutcomeReport).
 class ModuleDialogue {
 public:
     using Reply = ModuleConversation::Reply;
-
-    // What a command got: Success with the reply, or the status already said
-    // (NoReply for silence, Interrupted).
-    struct Heard {
-        ExitStatus status = ExitStatus::NoReply;
-        std::u16string text;
-        bool answered() const { return status == ExitStatus::Success; }
-    };
 
     ModuleDialogue(const Invocation& invocation, TaskLoop& loop, Report& report);
 
@@ -30,33 +25,35 @@ public:
     int lineRate() const { return m_lineRate; }
     // The set given with --command-set; nothing for auto.
     std::optional<CommandSet> givenSet() const { return m_invocation.commandSet; }
-    // The set the commands go out in: the given one, or the one the probe found.
-    CommandSet commandSet() const { return m_commandSet; }
-    void takeCommandSet(CommandSet set) { m_commandSet = set; }
+    // The set the requests go out in, once known.
+    std::optional<CommandSet> commandSet() const;
 
+    // Opens the port; what goes out at once ("AT", or nothing) is the caller's choice. A
+    // new conversation begins at `lineRate`.
     void open(int lineRate, ModuleConversation::OnOpen onOpen);
-    // The port's rate, changed in place (no reopen).
+    // The port's rate, changed in place (no reopen), and said to the conversation.
     void setLineRate(int lineRate);
     bool isOpen();
     void close();
 
-    // The reply to what was just written (`sent`, the probe at open), waited for up to
-    // `timeout`, reported as a step; an interruption is said.
-    Reply hear(const std::u16string& sent, std::chrono::milliseconds timeout);
-    // Writes `command` (what came before it is dropped) and hears its reply.
-    Reply exchange(const std::u16string& command, std::chrono::milliseconds timeout);
-    // The same with --timeout, a silence said with its likely causes.
-    Heard ask(const std::u16string& command);
+    // The conversation's outcomes an owner takes before they are said (true: taken).
+    using OwnOutcomes = std::function<bool(const Outcome&)>;
+    // Makes the request and drives the conversation until it has ended: writes, replies
+    // and the time. Every outcome is said; the status is that of the last failure, or
+    // Success. Interrupted when the loop was stopped (said).
+    ExitStatus run(const std::function<void(Conversation&)>& request,
+                   const OwnOutcomes& ownOutcomes = {});
 
-    // Says "unexpected reply ..." (and why, when given): NoReply.
-    ExitStatus unexpected(const std::u16string& reply, const std::string& why = {});
-    // Says a silence to a command after the probe found the module: NoReply.
-    ExitStatus silence(bool commandLeft);
+    // A text sent as it stands (send): written, then its reply heard as a step.
+    Reply exchange(const std::u16string& command, std::chrono::milliseconds timeout);
 
 private:
+    // After a write: what came while it still waited in the computer is dropped.
+    void written();
+
     const Invocation& m_invocation;
     Report& m_report;
     ModuleConversation m_module;
+    std::optional<Conversation> m_conversation;
     int m_lineRate = 0;
-    CommandSet m_commandSet = CommandSet::Plain;
 };

@@ -2,11 +2,17 @@
 #include "SetCommand.h"
 
 #include "CommandSetLimits.h"
-#include "CommandSetProbe.h"
-#include "SetSteps.h"
+#include "ProbeCommand.h"
 #include "TerminalText.h"
 
 namespace {
+
+// What set was asked to set, decoded before anything is sent.
+struct SetValues {
+    std::optional<std::u16string> name;
+    std::optional<std::u16string> pin;
+    std::optional<int> moduleRate;
+};
 
 std::optional<SetValues> decodedValues(const Invocation& invocation, Report& report) {
     SetValues values;
@@ -26,7 +32,8 @@ std::optional<SetValues> decodedValues(const Invocation& invocation, Report& rep
     return values;
 }
 
-// The first of the values `set` can't be given, said.
+// The first of the values `set` can't be given, said. Every value is checked before the
+// first goes out, so a refusal leaves the module as it was.
 std::optional<std::string> refusal(CommandSet set, const SetValues& values) {
     std::optional<std::string> why;
     if (values.name)
@@ -56,17 +63,17 @@ ExitStatus runSet(ModuleDialogue& dialogue) {
     }
     if (const ExitStatus status = openAndFindSet(dialogue); status != ExitStatus::Success)
         return status;
-    if (const auto why = refusal(dialogue.commandSet(), *values)) {
+    if (const auto why = refusal(*dialogue.commandSet(), *values)) {
         report.error(*why + "; the module was sent only the probes");
         return ExitStatus::RefusedInput;
     }
-    switch (dialogue.commandSet()) {
-    case CommandSet::Plain:
-        return setOnPlain(dialogue, *values);
-    case CommandSet::CrLf:
-        return setOnCrLf(dialogue, *values);
-    case CommandSet::OkPlus:
-        return setOnOkPlus(dialogue, *values);
-    }
-    return ExitStatus::NoReply;
+    // In this order: name, PIN, module rate; the first failure ends it.
+    ExitStatus status = ExitStatus::Success;
+    if (values->name)
+        status = dialogue.run([&](Conversation& c) { c.setName(*values->name); });
+    if (status == ExitStatus::Success && values->pin)
+        status = dialogue.run([&](Conversation& c) { c.setPin(*values->pin); });
+    if (status == ExitStatus::Success && values->moduleRate)
+        status = dialogue.run([&](Conversation& c) { c.setModuleRate(*values->moduleRate); });
+    return status;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Subcommands.h"
 
-#include "CommandSetProbe.h"
 #include "FindRateCommand.h"
 #include "InfoCommand.h"
 #include "ListCommand.h"
 #include "ModuleDialogue.h"
 #include "PortDetails.h"
+#include "ProbeCommand.h"
 #include "Report.h"
 #include "SendCommand.h"
 #include "SetCommand.h"

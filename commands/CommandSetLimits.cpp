@@ -52,23 +52,26 @@ std::optional<std::string> pinRefusal(CommandSet set, std::u16string_view pin) {
     return std::nullopt;
 }
 
-std::optional<std::string> rateRefusal(CommandSet set, int rate) {
+std::vector<int> moduleRates(std::optional<CommandSet> set) {
     std::vector<int> rates;
-    switch (set) {
-    case CommandSet::Plain:
+    if (!set || set == CommandSet::Plain)
         rates = ratesOf(ModuleRates::kRates);
-        break;
-    case CommandSet::CrLf:
-        rates = ratesOf(CrLfCommands::kRates);
-        break;
-    case CommandSet::OkPlus:
-        if (rate == kOkPlusUnsafeRate)
-            return "1200 baud is refused for the OK+ command set: its makers say that at 1200 "
-                   "a module of this set takes no more commands until it is reset by hand";
-        rates = ratesOf(OkPlusCommands::kRates);
+    if (!set || set == CommandSet::CrLf)
+        rates.insert(rates.end(), CrLfCommands::kRates.begin(), CrLfCommands::kRates.end());
+    if (!set || set == CommandSet::OkPlus)
+        rates.insert(rates.end(), OkPlusCommands::kRates.begin(), OkPlusCommands::kRates.end());
+    std::sort(rates.begin(), rates.end());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+    return rates;
+}
+
+std::optional<std::string> rateRefusal(CommandSet set, int rate) {
+    if (set == CommandSet::OkPlus && rate == kOkPlusUnsafeRate)
+        return "1200 baud is refused for the OK+ command set: its makers say that at 1200 "
+               "a module of this set takes no more commands until it is reset by hand";
+    std::vector<int> rates = moduleRates(set);
+    if (set == CommandSet::OkPlus)
         std::erase(rates, kOkPlusUnsafeRate);
-        break;
-    }
     if (std::find(rates.begin(), rates.end(), rate) != rates.end())
         return std::nullopt;
     return "the module's rate in " + std::string(commandSetLabel(set)) + " is one of " +

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What each command set can be given, checked before anything is sent: the reason a
 // value is refused (plain ASCII text), or nothing when it can go out.
@@ -20,5 +21,9 @@ std::optional<std::string> pinRefusal(CommandSet set, std::u16string_view pin);
 // The set's own rate table; the "OK+" set never 1200, where such a module takes no
 // more commands until it is reset by hand.
 std::optional<std::string> rateRefusal(CommandSet set, int rate);
+
+// The rates a module of `set` can run at (nothing: of any set), lowest first, 1200 on
+// the "OK+" set included: a module may have been left there.
+std::vector<int> moduleRates(std::optional<CommandSet> set);
 
 } // namespace CommandSetLimits

@@ -9,9 +9,9 @@ namespace OkPlusCommands {
 
 namespace {
 constexpr std::size_t kPinLength = 6;
-// By Query: AT+PASS? reads the PIN, AT+VERS? the version.
-constexpr std::array<std::u16string_view, 5> kQueryKeys{u"NAME", u"PASS", u"BAUD", u"ADDR",
-                                                        u"VERS"};
+// By Query: AT+PASS? reads the PIN, AT+VERS? or AT+VERR? the version.
+constexpr std::array<std::u16string_view, 6> kQueryKeys{u"NAME", u"PASS", u"BAUD",
+                                                        u"ADDR", u"VERS", u"VERR"};
 } // namespace
 
 std::u16string setName(std::u16string_view name) {

@@ -21,9 +21,11 @@ bool isValidPin(std::u16string_view pin);
 std::optional<std::u16string> setBaudRate(int rate);
 
 // What the set can report, and the key a firmware may answer with ("OK+NAME:...").
-enum class Query { Name, Pin, BaudRate, Address, Version };
-std::u16string query(Query what);    // "AT+NAME?", "AT+PASS?", "AT+BAUD?", "AT+ADDR?", "AT+VERS?"
-std::u16string_view key(Query what); // "NAME", "PASS", "BAUD", "ADDR", "VERS"
+// The version has two forms: firmware answer "AT+VERS?" or "AT+VERR?", some only one.
+enum class Query { Name, Pin, BaudRate, Address, Version, VersionOtherForm };
+// "AT+NAME?", "AT+PASS?", "AT+BAUD?", "AT+ADDR?", "AT+VERS?", "AT+VERR?"
+std::u16string query(Query what);
+std::u16string_view key(Query what); // "NAME", "PASS", "BAUD", "ADDR", "VERS", "VERR"
 
 // The set's own rate table: the code is the position (0 = 9600 .. 8 = 230400).
 inline constexpr std::array<int, 9> kRates{9600, 19200, 38400, 57600, 115200,

@@ -77,3 +77,11 @@ ModuleConversation::Reply ModuleConversation::awaitReply(std::chrono::millisecon
     m_received.clear();
     return reply;
 }
+
+ModuleConversation::Received ModuleConversation::awaitBytes(TaskLoop::Clock::time_point until) {
+    const TaskLoop::Outcome outcome =
+        m_loop.runUntil([this] { return !m_received.empty(); }, until);
+    Received received{outcome == TaskLoop::Outcome::Stopped, std::move(m_received)};
+    m_received.clear();
+    return received;
+}

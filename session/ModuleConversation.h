@@ -51,6 +51,14 @@ public:
     // writing a command.
     void discardReceived();
 
+    // For a driver of a Conversation: runs the port's events until bytes came or
+    // `until`, and hands over what came (empty when none).
+    struct Received {
+        bool interrupted = false; // the loop was stopped
+        std::u16string bytes;
+    };
+    Received awaitBytes(TaskLoop::Clock::time_point until);
+
 private:
     void dropWaitingInput();
 

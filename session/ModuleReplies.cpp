@@ -74,6 +74,12 @@ bool isCrLfError(std::u16string_view reply, std::u16string_view code) {
     return reply == framed(u"ERROR:(", code, u")\r\n");
 }
 
+bool isCrLfError(std::u16string_view reply) {
+    const std::optional<std::u16string_view> code = after(reply, u"ERROR:(");
+    return code && code->size() > 3 && code->ends_with(u")\r\n") &&
+           code->find_first_of(u"()\r\n") == code->size() - 3;
+}
+
 std::optional<std::u16string> crLfValue(std::u16string_view reply,
                                         const std::vector<std::u16string_view>& keys) {
     const auto found = lines(reply);

@@ -22,6 +22,8 @@ bool holdsLineEnd(std::u16string_view reply);
 bool isCrLfOk(std::u16string_view reply);
 // Exactly "ERROR:(<code>)" CR LF, the code as the module writes it (hex, "1D").
 bool isCrLfError(std::u16string_view reply, std::u16string_view code);
+// Exactly "ERROR:(<any code>)" CR LF.
+bool isCrLfError(std::u16string_view reply);
 // A query's answer: one line "+<KEY>:<value>" with one of `keys`, then "OK" (empty
 // lines between are let pass); the value, quotes around it taken off.
 std::optional<std::u16string> crLfValue(std::u16string_view reply,

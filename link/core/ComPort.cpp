@@ -57,6 +57,14 @@ void TComPort::setBaudRate(TBaudRate rate) {
         throwIfFailed(m_device->applyLineSettings(lineBaudRate()), lineSettingsFailed);
 }
 
+void TComPort::setCustomBaudRate(int rate) {
+    if (rate == m_settings.customBaudRate)
+        return;
+    m_settings.customBaudRate = rate;
+    if (m_device && m_settings.baudRate == TBaudRate::brCustom)
+        throwIfFailed(m_device->applyLineSettings(lineBaudRate()), lineSettingsFailed);
+}
+
 void TComPort::setSettings(const TComSettings& settings) {
     m_settings = settings;
 }

@@ -60,6 +60,8 @@ public:
     TBaudRate baudRate() const { return m_settings.baudRate; }
     // While open the line settings are applied at once ("SetCommState function failed").
     void setBaudRate(TBaudRate rate);
+    // The rate brCustom runs at; while open and on brCustom applied at once, as above.
+    void setCustomBaudRate(int rate);
 
     const TComSettings& settings() const { return m_settings; }
     // For tests (shorter write time-outs) and for the pickers; applied at next open.

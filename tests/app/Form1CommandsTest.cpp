@@ -25,10 +25,22 @@ class Form1Commands : public ::testing::Test {
 protected:
     Form1Commands() { form.ComPort1.setPort(module.devicePath()); }
 
+    // Connects and presses Set Name once: its reply tells the window's own set from the
+    // "OK+" set, so what a button sends next is its command alone (before it the window
+    // would first ask the version queries that tell them apart).
     void connect() {
         connectTo(form, module);
-        settle();
+        waitUntilQuiet();
+        click(button(form, "Button2"));
+        waitUntilQuiet();
         module.clearReceived();
+    }
+
+    // The window waits a second after each reply before it sends more, as modules of
+    // this set take about one command a second.
+    void waitUntilQuiet() {
+        EXPECT_TRUE(waitUntil([this] { return !form.talkingToModule(); }, 20s));
+        settle();
     }
 
     // Presses the button and returns the bytes the module received and the
@@ -41,9 +53,10 @@ protected:
         dialogs.clear();
         module.clearReceived();
         click(button(form, buttonName));
+        // The window writes from its event loop, which the wait keeps running.
         if (!expectedBytes.empty())
-            module.waitForReceived(expectedBytes, 5s);
-        settle();
+            waitUntil([&] { return module.received().find(expectedBytes) != std::string::npos; });
+        waitUntilQuiet();
         Outcome outcome{module.received(), std::nullopt};
         if (!dialogs.requests().empty()) {
             EXPECT_EQ(dialogs.requests().size(), 1u);

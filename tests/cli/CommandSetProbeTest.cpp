@@ -21,11 +21,12 @@ struct FoundCase {
 
 TEST(CommandSetProbe, ProbeNamesEachSetAndExitsZero) {
     const FoundCase cases[] = {
-        // "AT+VERS?" is a query this program's own set doesn't know: it does nothing.
+        // "AT+VERS?" and "AT+VERR?" are queries this program's own set doesn't know: they
+        // do nothing.
         {CommandSet::Plain,
          "plain",
-         {"AT", "AT+VERS?"},
-         step("AT", "\"OK\"") + step("AT+VERS?", "no reply")},
+         {"AT", "AT+VERS?", "AT+VERR?"},
+         step("AT", "\"OK\"") + step("AT+VERS?", "no reply") + step("AT+VERR?", "no reply")},
         {CommandSet::OkPlus,
          "okplus",
          {"AT", "AT+VERS?"},
@@ -62,7 +63,7 @@ TEST(CommandSetProbe, AModuleOfAnotherSetThanTheGivenOneIsStatusFive) {
         {CommandSet::CrLf, "plain", "crlf", {"AT", "\r\nAT\r\n"}},
         {CommandSet::CrLf, "okplus", "crlf", {"AT", "\r\nAT\r\n"}},
         // Given CR LF, its probe goes first, the others only after its silence.
-        {CommandSet::Plain, "crlf", "plain", {"\r\nAT\r\n", "AT", "AT+VERS?"}},
+        {CommandSet::Plain, "crlf", "plain", {"\r\nAT\r\n", "AT", "AT+VERS?", "AT+VERR?"}},
         {CommandSet::OkPlus, "crlf", "okplus", {"\r\nAT\r\n", "AT", "AT+VERS?"}},
     };
     for (const auto& c : cases) {
@@ -101,7 +102,8 @@ TEST(CommandSetProbe, AGivenSetOfTheModuleSendsOnlyItsOwnProbe) {
 }
 
 // The time a silent module costs is printed, not held to a figure: the bound only
-// tells one time-out and a short wait from two full time-outs.
+// tells one time-out and short waits from two full time-outs. Without a given set "AT"
+// goes out once more, last: a module may have been deaf after its last reply.
 TEST(CommandSetProbe, ASilentModuleCostsOneTimeOutAndNamesEachProbeItHeardNothingTo) {
     const struct {
         std::string given;
@@ -109,13 +111,17 @@ TEST(CommandSetProbe, ASilentModuleCostsOneTimeOutAndNamesEachProbeItHeardNothin
         std::string error;
     } cases[] = {
         {"auto",
-         {"AT", "\r\nAT\r\n"},
+         {"AT", "\r\nAT\r\n", "AT", "AT\r\n"},
          "no reply within 2000 ms to \"AT\" (the probe of this program's own and the OK+ command "
-         "set), nor within 250 ms more to \"AT\" ended by CR LF (the CR LF command set's)"},
+         "set), nor within 250 ms more to \"AT\" ended by CR LF (the CR LF command set's), nor "
+         "within 250 ms more to \"AT\" (the probe of this program's own and the OK+ command "
+         "set), nor within 250 ms more to \"AT\" CR LF (the probe of OK+ modules that want CR "
+         "LF)"},
         {"crlf",
-         {"\r\nAT\r\n", "AT"},
+         {"\r\nAT\r\n", "AT", "AT\r\n"},
          "no reply within 2000 ms to \"AT\" ended by CR LF (the CR LF command set's), nor within "
-         "250 ms more to \"AT\" (the probe of this program's own and the OK+ command set)"},
+         "250 ms more to \"AT\" (the probe of this program's own and the OK+ command set), nor "
+         "within 250 ms more to \"AT\" CR LF (the probe of OK+ modules that want CR LF)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -128,7 +134,7 @@ TEST(CommandSetProbe, ASilentModuleCostsOneTimeOutAndNamesEachProbeItHeardNothin
         std::cout << "silent probe (" << c.given << ", --timeout 2000): "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
         EXPECT_GE(took, 2000ms);
-        EXPECT_LT(took, 3000ms);
+        EXPECT_LT(took, 3500ms);
         EXPECT_EQ(run.errors(), "quenlo-btctl: " + c.error +
                                     ": at another rate than the line's the module hears no probe "
                                     "(find-rate tries each rate)\n");

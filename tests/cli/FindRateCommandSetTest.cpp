@@ -15,11 +15,11 @@ TEST(FindRateCommandSet, FindsTheRateAndTheSetOfAModuleOfEachSet) {
     const struct {
         CommandSet set;
         std::string name;
-        std::string lastProbe; // at the module's rate
+        std::vector<std::string> lastProbes; // at the module's rate, after "AT"
     } cases[] = {
-        {CommandSet::Plain, "plain", "AT+VERS?"},
-        {CommandSet::OkPlus, "okplus", "AT+VERS?"},
-        {CommandSet::CrLf, "crlf", "\r\nAT\r\n"},
+        {CommandSet::Plain, "plain", {"AT+VERS?", "AT+VERR?"}},
+        {CommandSet::OkPlus, "okplus", {"AT+VERS?"}},
+        {CommandSet::CrLf, "crlf", {"\r\nAT\r\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -27,11 +27,14 @@ TEST(FindRateCommandSet, FindsTheRateAndTheSetOfAModuleOfEachSet) {
         ProgramRun run({"find-rate", module.devicePath(), "--timeout", "300"});
         EXPECT_EQ(run.exitStatus(), 0) << run.errors();
         EXPECT_TRUE(run.out().ends_with("command set: " + c.name + "\n38400\n")) << run.out();
-        // "AT" and the CR LF probe at each of the five rates below, two probes at 38400.
-        std::vector<std::string> probes;
-        for (int i = 0; i < 5; ++i)
-            probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
-        probes.insert(probes.end(), {"AT", c.lastProbe});
+        // "AT", the CR LF probe and "AT" CR LF at each of the five rates below, "AT" once
+        // more at the first (the module may have been deaf after its last reply); at 38400
+        // "AT" and what tells the set.
+        std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
+        for (int i = 1; i < 5; ++i)
+            probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
+        probes.push_back("AT");
+        probes.insert(probes.end(), c.lastProbes.begin(), c.lastProbes.end());
         EXPECT_EQ(module.received(), joined(probes));
 
         ProgramRun json({"find-rate", module.devicePath(), "--timeout", "300", "--json"});
@@ -53,9 +56,10 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
                      std::chrono::steady_clock::now() - started)
                      .count()
               << " ms\n";
-    EXPECT_EQ(module.received(), joined(std::vector<std::string>(8, "\r\nAT\r\n")));
+    // The CR LF set's whole table, 1200 to 1382400.
+    EXPECT_EQ(module.received(), joined(std::vector<std::string>(12, "\r\nAT\r\n")));
     EXPECT_EQ(run.errors(), "quenlo-btctl: no module answered any line to \"AT\" ended by CR LF "
-                            "at any rate from 1200 to 115200\n");
+                            "at any rate from 1200 to 1382400\n");
 
     VirtualModule crLf(moduleOf(CommandSet::CrLf, 19200));
     ProgramRun found({"find-rate", crLf.devicePath(), "--command-set", "crlf", "--timeout", "300"});
@@ -63,8 +67,9 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
     EXPECT_TRUE(found.out().ends_with("command set: crlf\n19200\n")) << found.out();
 }
 
-// Each silent rate waits the time-out for "AT" and only the quiet line's short wait
-// for the CR LF probe: eight rates well under sixteen time-outs (about 10 s here).
+// Each silent rate waits the time-out for "AT" and only the quiet line's short waits
+// for the other sets' probes: the twelve rates of every set's table under 24 time-outs
+// (about 18.5 s here).
 TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     VirtualModule module(VirtualModule::Options::recordOnly());
     const auto started = std::chrono::steady_clock::now();
@@ -73,7 +78,7 @@ TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     const auto took = std::chrono::steady_clock::now() - started;
     std::cout << "silent find-rate, --timeout 1000: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-    EXPECT_LT(took, 14s); // two full time-outs a rate would be 16 s
+    EXPECT_LT(took, 22s); // two full time-outs a rate would be 24 s
 }
 
 } // namespace

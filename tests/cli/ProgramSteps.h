@@ -25,11 +25,26 @@ inline VirtualModule::Options moduleOf(VirtualModule::CommandSet set, int rate =
 }
 
 // What the probe prints for a module of this program's own set: "OK" to "AT", no
-// reply to "AT+VERS?", the set. `atRate`: " (at N baud)" where each step names its
-// rate (find-rate).
+// reply to either form of the "OK+" set's version query, the set. `atRate`: " (at N baud)" where
+// each step names its rate (find-rate).
 inline std::string plainProbeSteps(const std::string& atRate = "") {
     return step("AT", "\"OK\"" + atRate) + step("AT+VERS?", "no reply" + atRate) +
-           "command set: plain\n";
+           step("AT+VERR?", "no reply" + atRate) + "command set: plain\n";
+}
+
+// The probes that find a module of `set` at the line's rate, without a given set: "AT",
+// then the version queries that tell the own set from "OK+" (the own set answers
+// neither), or, after silence, the CR LF probe.
+inline std::vector<std::string> probesOf(VirtualModule::CommandSet set) {
+    switch (set) {
+    case VirtualModule::CommandSet::Plain:
+        return {"AT", "AT+VERS?", "AT+VERR?"};
+    case VirtualModule::CommandSet::OkPlus:
+        return {"AT", "AT+VERS?"};
+    case VirtualModule::CommandSet::CrLf:
+        break;
+    }
+    return {"AT", "\r\nAT\r\n"};
 }
 
 // The commands as one run of bytes, for a test where the program waits out a silence

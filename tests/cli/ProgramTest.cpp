@@ -46,8 +46,10 @@ TEST(BtctlProgram, ProbePrintsTheReplyAsTextAndAsJson) {
     EXPECT_EQ(json.out(), "{\"port\":\"" + module.devicePath() +
                               "\",\"baud\":9600,\"steps\":[{\"baud\":9600,\"sent\":\"AT\","
                               "\"reply\":\"OK\"},{\"baud\":9600,\"sent\":\"AT+VERS?\",\"reply\":"
-                              "null}],\"commandSet\":\"plain\",\"exitStatus\":0}\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT", "AT+VERS?"}));
+                              "null},{\"baud\":9600,\"sent\":\"AT+VERR?\",\"reply\":null}],"
+                              "\"commandSet\":\"plain\",\"exitStatus\":0}\n");
+    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT+VERR?", "AT",
+                                                           "AT+VERS?", "AT+VERR?"}));
 }
 
 TEST(BtctlProgram, AMissingPortIsAPortErrorWithTheSystemsNumber) {
@@ -73,9 +75,11 @@ TEST(BtctlProgram, BytesWaitingFromBeforeTheProbeAreNotItsReply) {
     const Case cases[] = {
         // Held bytes ended by CR LF, were they taken for a reply, would also pass for
         // an answer to the other command set's probe.
-        {"OK+LOST\r\n", false, 1, step("AT", "no reply") + step(kLineEndProbe, "no reply"),
-         "AT\r\nAT\r\n"},
-        {"+READY\r\n", true, 0, plainProbeSteps(), "ATAT+VERS?"},
+        {"OK+LOST\r\n", false, 1,
+         step("AT", "no reply") + step(kLineEndProbe, "no reply") + step("AT", "no reply") +
+             step("AT\\x0D\\x0A", "no reply"),
+         "AT\r\nAT\r\nATAT\r\n"},
+        {"+READY\r\n", true, 0, plainProbeSteps(), "ATAT+VERS?AT+VERR?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.held);
@@ -125,19 +129,20 @@ TEST(BtctlProgram, SetSendsEachCommandInOrderAndFindRateFindsTheModulesNewRate) 
                              step("AT+PIN4321", "\"OKsetPIN\"") + step("AT+BAUD7", "\"OK57600\"") +
                              "the module talks at 57600 baud from now on: give --baud 57600 to "
                              "talk to it\n");
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT+NAMEBench01",
-                                                           "AT+PIN4321", "AT+BAUD7"}));
+    EXPECT_EQ(module.commands(),
+              (std::vector<std::string>{"AT", "AT+VERS?", "AT+VERR?", "AT+NAMEBench01",
+                                        "AT+PIN4321", "AT+BAUD7"}));
     EXPECT_EQ(module.moduleBaudRate(), 57600);
 
     module.clearReceived();
     ProgramRun find({"find-rate", module.devicePath(), "--timeout", "300"});
     EXPECT_EQ(find.exitStatus(), 0) << find.errors();
-    // Both probes at each rate below 57600; at 57600 "AT" is answered, and "AT+VERS?"
-    // tells the set.
-    std::vector<std::string> probes;
-    for (int i = 0; i < 6; ++i)
-        probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
-    probes.insert(probes.end(), {"AT", "AT+VERS?"});
+    // Both probes at each rate below 57600 ("AT" once more at the first); at 57600 "AT"
+    // is answered, and the version queries tell the set.
+    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
+    for (int i = 1; i < 6; ++i)
+        probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
+    probes.insert(probes.end(), {"AT", "AT+VERS?", "AT+VERR?"});
     EXPECT_EQ(module.received(), joined(probes));
     EXPECT_TRUE(find.out().ends_with("\ncommand set: plain\n57600\n")) << find.out();
     EXPECT_NE(find.out().find(step("AT", "no reply (at 9600 baud)")), std::string::npos)
@@ -152,10 +157,11 @@ TEST(BtctlProgram, FindRateReportsNoneForASilentModule) {
     EXPECT_EQ(run.exitStatus(), 1);
     EXPECT_NE(run.out().find("\"moduleRate\":null"), std::string::npos) << run.out();
     EXPECT_EQ(run.errors(), "quenlo-btctl: no module answered \"OK\" to \"AT\", nor any line to "
-                            "\"AT\" ended by CR LF, at any rate from 1200 to 115200\n");
-    std::vector<std::string> probes;
-    for (int i = 0; i < 8; ++i)
-        probes.insert(probes.end(), {"AT", "\r\nAT\r\n"});
+                            "\"AT\" ended by CR LF, at any rate from 1200 to 1382400\n");
+    // Every set's table, "AT" once more at the first rate.
+    std::vector<std::string> probes{"AT", "\r\nAT\r\n", "AT", "AT\r\n"};
+    for (int i = 1; i < 12; ++i)
+        probes.insert(probes.end(), {"AT", "\r\nAT\r\n", "AT\r\n"});
     EXPECT_EQ(module.received(), joined(probes));
 }
 
@@ -195,7 +201,8 @@ TEST(BtctlProgram, ANameTypedInUtf8ReachesTheModuleOneByteACharacter) {
                     "M\xC3\xBC"
                     "ller"});
     EXPECT_EQ(run.exitStatus(), 0) << run.errors();
-    EXPECT_EQ(module.commands(), (std::vector<std::string>{"AT", "AT+VERS?", "AT+NAMEM\xFCller"}));
+    EXPECT_EQ(module.commands(),
+              (std::vector<std::string>{"AT", "AT+VERS?", "AT+VERR?", "AT+NAMEM\xFCller"}));
     EXPECT_NE(run.out().find(step("AT+NAMEM\\xFCller", "\"OKsetname\"")), std::string::npos)
         << run.out();
 }

@@ -78,8 +78,11 @@ TEST(SetEachCommandSet, SetsTheNameAndPinInTheSetsOwnCommandsAndReadsThemBack) {
         EXPECT_EQ(run.errors(), "");
         EXPECT_TRUE(run.out().ends_with(c.lastStep)) << run.out();
         const std::vector<std::string> commands = module.commands();
-        ASSERT_GE(commands.size(), 2u);
-        EXPECT_EQ(std::vector<std::string>(commands.begin() + 2, commands.end()), c.sent);
+        const std::size_t probes = probesOf(c.module.commandSet).size();
+        ASSERT_GE(commands.size(), probes);
+        EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(probes),
+                                           commands.end()),
+                  c.sent);
         EXPECT_EQ(module.name(), "Bench01");
         EXPECT_EQ(module.pin(), c.pin);
     }
@@ -118,8 +121,11 @@ TEST(SetEachCommandSet, SetsTheRateReadsItBackAndSaysWhatToDoNext) {
         ProgramRun run({"set", module.devicePath(), "--module-rate", "57600", "--json"});
         EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
         const std::vector<std::string> commands = module.commands();
-        ASSERT_GE(commands.size(), 2u);
-        EXPECT_EQ(std::vector<std::string>(commands.begin() + 2, commands.end()), c.sent);
+        const std::size_t probes = probesOf(c.set).size();
+        ASSERT_GE(commands.size(), probes);
+        EXPECT_EQ(std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(probes),
+                                           commands.end()),
+                  c.sent);
         EXPECT_EQ(module.moduleBaudRate(), c.runsAt);
         EXPECT_EQ(module.storedBaudRate(), 57600);
         const std::string note = c.note.substr(0, c.note.size() - 1);
@@ -232,8 +238,7 @@ TEST(SetEachCommandSet, EachSetsLimitsAreCheckedBeforeAnyCommandGoesOut) {
         EXPECT_EQ(found.exitStatus(), 4);
         EXPECT_EQ(found.errors(),
                   "quenlo-btctl: " + c.refusal + "; the module was sent only the probes\n");
-        EXPECT_EQ(module.received(),
-                  joined({"AT", c.set == CommandSet::CrLf ? "\r\nAT\r\n" : "AT+VERS?"}));
+        EXPECT_EQ(module.received(), joined(probesOf(c.set)));
     }
 }
 

@@ -7,6 +7,11 @@ import ui
 from harness import ProgramTest
 from processes import wait_until
 
+# Set Pin and Set Baudrate mean other things to a module of the "OK+" set, which answers
+# "AT" as this set does: the first of them before Set Name (whose reply tells the two
+# apart) asks the version queries first, which a module of this set ignores.
+TELL_APART = ["AT+VERS?", "AT+VERR?"]
+
 
 class Commands(ProgramTest):
     def setUp(self):
@@ -54,7 +59,7 @@ class Commands(ProgramTest):
     def test_pin_box_takes_digits_only_from_the_keyboard(self):
         self.replace_text(self.form.Edit2, "12ab3-4", expected="1234")
         self.click(self.form.Button3)
-        self.module.wait_commands(["AT", "AT+PIN1234"])
+        self.module.wait_commands(["AT", *TELL_APART, "AT+PIN1234"])
 
     def test_pin_box_takes_no_letter_with_alt_or_altgr_held(self):
         self.replace_text(self.form.Edit2, "12")
@@ -86,4 +91,4 @@ class Commands(ProgramTest):
         self.program.assert_no_dialog()
         self.replace_text(field, "2400")
         self.click(self.form.Button6)
-        self.module.wait_commands(["AT", "AT+BAUD2"])
+        self.module.wait_commands(["AT", *TELL_APART, "AT+BAUD2"])

@@ -5,6 +5,7 @@ import ui
 from harness import ProgramTest
 from program import PROGRAM_TITLE
 from screen import screenshot
+from test_commands import TELL_APART
 
 NOT_CONNECTED = "Not connected to bluetooth module..."
 NOT_A_PIN = "Only numbers can be a pin.."
@@ -40,8 +41,8 @@ class Refusals(ProgramTest):
         box.wait_closed()
         self.replace_text(self.form.Edit2, "1234")
         self.click(self.form.Button3)
-        self.module.wait_commands(["AT", "AT+PIN1234"])
-        self.assertEqual(self.module.received(), "ATAT+PIN1234")
+        self.module.wait_commands(["AT", *TELL_APART, "AT+PIN1234"])
+        self.assertEqual(self.module.received(), "AT" + "".join(TELL_APART) + "AT+PIN1234")
 
     def test_commands_while_not_connected_are_refused(self):
         form = self.form
