@@ -105,7 +105,7 @@ ExitStatus ModuleDialogue::run(const std::function<void(Conversation&)>& request
         if (!wake)
             return status; // idle, every outcome said
         const ModuleConversation::Received received =
-            m_module.awaitBytes(std::max(*wake, Clock::time_point::min()));
+            m_module.awaitBytes(*wake);
         if (received.interrupted) {
             m_report.error("interrupted");
             return ExitStatus::Interrupted;

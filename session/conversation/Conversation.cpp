@@ -17,6 +17,35 @@ struct Request {
     int rate = 0;
 };
 
+// Each set's requests.
+struct SetRequests {
+    Script<bool> (*setName)(ConversationState&, std::u16string);
+    Script<bool> (*setPin)(ConversationState&, std::u16string);
+    Script<bool> (*setModuleRate)(ConversationState&, int);
+    Script<bool> (*readInfo)(ConversationState&);
+};
+
+const SetRequests& requestsOf(CommandSet set) {
+    static constexpr SetRequests plain{&PlainConversation::setName, &PlainConversation::setPin,
+                                       &PlainConversation::setModuleRate,
+                                       &PlainConversation::readInfo};
+    static constexpr SetRequests crLf{&CrLfConversation::setName, &CrLfConversation::setPin,
+                                      &CrLfConversation::setModuleRate,
+                                      &CrLfConversation::readInfo};
+    static constexpr SetRequests okPlus{&OkPlusConversation::setName, &OkPlusConversation::setPin,
+                                        &OkPlusConversation::setModuleRate,
+                                        &OkPlusConversation::readInfo};
+    switch (set) {
+    case CommandSet::Plain:
+        return plain;
+    case CommandSet::CrLf:
+        return crLf;
+    case CommandSet::OkPlus:
+        break;
+    }
+    return okPlus;
+}
+
 // A request in the set the module takes, found first when it is not known yet.
 Script<bool> inModuleSet(ConversationState& state, Request request) {
     using Kind = Request::Kind;
@@ -31,41 +60,16 @@ Script<bool> inModuleSet(ConversationState& state, Request request) {
         if (!known)
             co_return false;
     }
-    switch (*state.commandSet()) {
-    case CommandSet::Plain:
-        switch (request.kind) {
-        case Kind::Name:
-            co_return co_await PlainConversation::setName(state, request.text);
-        case Kind::Pin:
-            co_return co_await PlainConversation::setPin(state, request.text);
-        case Kind::ModuleRate:
-            co_return co_await PlainConversation::setModuleRate(state, request.rate);
-        default:
-            co_return co_await PlainConversation::readInfo(state);
-        }
-    case CommandSet::CrLf:
-        switch (request.kind) {
-        case Kind::Name:
-            co_return co_await CrLfConversation::setName(state, request.text);
-        case Kind::Pin:
-            co_return co_await CrLfConversation::setPin(state, request.text);
-        case Kind::ModuleRate:
-            co_return co_await CrLfConversation::setModuleRate(state, request.rate);
-        default:
-            co_return co_await CrLfConversation::readInfo(state);
-        }
-    case CommandSet::OkPlus:
-        break;
-    }
+    const SetRequests& requests = requestsOf(*state.commandSet());
     switch (request.kind) {
     case Kind::Name:
-        co_return co_await OkPlusConversation::setName(state, request.text);
+        co_return co_await requests.setName(state, request.text);
     case Kind::Pin:
-        co_return co_await OkPlusConversation::setPin(state, request.text);
+        co_return co_await requests.setPin(state, request.text);
     case Kind::ModuleRate:
-        co_return co_await OkPlusConversation::setModuleRate(state, request.rate);
+        co_return co_await requests.setModuleRate(state, request.rate);
     default:
-        co_return co_await OkPlusConversation::readInfo(state);
+        co_return co_await requests.readInfo(state);
     }
 }
 

@@ -22,6 +22,15 @@ bool shown(ConversationState& state, Outcomes::OtherSetReply said) {
     return false;
 }
 
+// A mend that got another reply than its set's confirmation (said), or none.
+bool mendFailed(ConversationState& state, const std::optional<std::u16string>& heard,
+                Outcomes::OtherSetReply said) {
+    if (heard)
+        Steps::unexpected(state, *heard);
+    said.mend = Mend::Failed;
+    return shown(state, std::move(said));
+}
+
 } // namespace
 
 Script<bool> mendOkPlusRate(ConversationState& state, std::u16string reply) {
@@ -40,14 +49,10 @@ Script<bool> mendOkPlusRate(ConversationState& state, std::u16string reply) {
         co_return shown(state, std::move(said));
     const std::optional<std::u16string> heard = co_await Steps::heard(state, *keep);
     const std::u16string code = digitsOf(*OkPlusCommands::codeOf(lineRate));
-    if (heard && ModuleReplies::okPlusSetValue(*heard) == code) {
-        state.say(Outcomes::Mended{CommandSet::OkPlus, *keep, lineRate, stored, lineRate});
-        said.mend = Mend::Done;
-    } else {
-        if (heard)
-            Steps::unexpected(state, *heard);
-        said.mend = Mend::Failed;
-    }
+    if (!heard || ModuleReplies::okPlusSetValue(*heard) != code)
+        co_return mendFailed(state, heard, std::move(said));
+    state.say(Outcomes::Mended{CommandSet::OkPlus, *keep, lineRate, stored, lineRate});
+    said.mend = Mend::Done;
     co_return shown(state, std::move(said));
 }
 
@@ -67,15 +72,11 @@ Script<bool> mendPlainRate(ConversationState& state, std::u16string reply, int r
     state.changeLineRate(rate);
     const std::u16string command = *ModuleCommands::setBaudRate(*position);
     const std::optional<std::u16string> heard = co_await Steps::heard(state, command);
-    if (heard && ModuleReplies::plainRate(*heard) == lineRate) {
-        state.changeLineRate(lineRate);
-        state.say(Outcomes::Mended{CommandSet::Plain, command, lineRate, std::nullopt, rate});
-        said.mend = Mend::Done;
-    } else {
-        if (heard)
-            Steps::unexpected(state, *heard);
-        said.mend = Mend::Failed;
-    }
+    if (!heard || ModuleReplies::plainRate(*heard) != lineRate)
+        co_return mendFailed(state, heard, std::move(said)); // it runs at `rate` still
+    state.changeLineRate(lineRate);
+    state.say(Outcomes::Mended{CommandSet::Plain, command, lineRate, std::nullopt, rate});
+    said.mend = Mend::Done;
     co_return shown(state, std::move(said));
 }
 
