@@ -53,19 +53,23 @@ class CommandLineOnOkPlus(OnOkPlusModule):
         self.assertEqual(out, PROBE_STEPS)
         self.assertEqual(self.module.received(), PROBES)
 
-        # Right after the probe's last reply, as a script runs it.
+        # Right after the probe's last reply, as a script runs it: when the program
+        # starts within the firmware's second, its first "AT" is lost and the probes
+        # go on until one is heard.
         self.module.request(f"clear {PORT}")
         status, out, errors = self.btctl("set", PORT, "--name", "Garden", "--module-rate", "57600")
         self.assertEqual((status, errors), (0, ""), out)
-        self.assertEqual(out, PROBE_STEPS +
+        _, found, steps = out.partition(PROBE_STEPS)
+        self.assertTrue(found, out)
+        self.assertEqual(steps,
                          '"AT+NAMEGarden" -> "OK+Set:Garden"\n'
                          '"AT+NAME?" -> "OK+Get:Garden"\n'
                          '"AT+BAUD3" -> "OK+Set:3"\n'
                          '"AT+BAUD?" -> "OK+Get:3"\n'
                          "the module takes 57600 baud at its next power-up: power it off and "
                          "on, then give --baud 57600 to talk to it\n")
-        self.assertEqual(self.module.received(),
-                         PROBES + b"AT+NAMEGarden" + b"AT+NAME?" + b"AT+BAUD3" + b"AT+BAUD?")
+        self.assertTrue(self.module.received().endswith(
+            PROBES + b"AT+NAMEGarden" + b"AT+NAME?" + b"AT+BAUD3" + b"AT+BAUD?"))
         self.assertEqual(self.module.stored_rate(), 57600)
 
     def test_1200_is_refused_with_the_sets_reason_after_the_probes_alone(self):
