@@ -94,6 +94,10 @@ class RemoteModule:
         self.request(f"waitopen {self.name} {1 if is_open else 0} {TIMEOUT * 1000}")
 
     def close(self):
+        # The socket's descriptor stays open while its file object does, and
+        # module-remote serves one connection at a time: a failed test, whose
+        # traceback holds this object, would keep the next test's modules waiting.
+        self.replies.close()
         self.socket.close()
 
 
