@@ -42,7 +42,7 @@ class OnOkPlusModule(unittest.TestCase):
 class CommandLineOnOkPlus(OnOkPlusModule):
     def btctl(self, *arguments):
         run = subprocess.run([options.wine, options.ctl, *arguments], env=self.desktop.wine_env,
-                             capture_output=True, text=True, timeout=120)
+                             capture_output=True, text=True, timeout=60)
         # The console's line ends, whichever the C runtime writes.
         return (run.returncode, run.stdout.replace("\r\n", "\n"),
                 run.stderr.replace("\r\n", "\n"))
