@@ -10,9 +10,9 @@ void StatusLine::say(const QString& text) {
     if (text == m_label.text())
         return;
     m_label.setText(text);
-    // A screen reader hears of the change only through an event; the label's own
-    // setText sends none once the label has an accessible name of its own, and
-    // sending it here keeps that true whatever the form gives the label.
+    // A screen reader hears of the change only through an event. The label's name is
+    // its text only while the form gives it no accessible name of its own; the event
+    // is sent here so that the change is heard whatever the label's own setText sends.
     QAccessibleEvent changed(&m_label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

@@ -106,21 +106,25 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    if (!m_session.linkIsOpen())
-        return;
-    std::u16string name = ui->Edit1->text().toStdU16String();
-    if (const char16_t* refusal = ModuleSession::nameRefusal(name))
-        return showPlainMessage(QString::fromUtf16(refusal));
-    m_driver->setName(std::move(name));
+    if (std::optional<std::u16string> name = sendableText(*ui->Edit1, &ModuleSession::nameRefusal))
+        m_driver->setName(std::move(*name));
 }
 
 void TForm1::Button3Click() {
+    if (std::optional<std::u16string> pin = sendableText(*ui->Edit2, &ModuleSession::pinRefusal))
+        m_driver->setPin(std::move(*pin));
+}
+
+std::optional<std::u16string>
+TForm1::sendableText(const QLineEdit& box, const char16_t* (*refusal)(std::u16string_view)) {
     if (!m_session.linkIsOpen())
-        return;
-    std::u16string pin = ui->Edit2->text().toStdU16String();
-    if (const char16_t* refusal = ModuleSession::pinRefusal(pin))
-        return showPlainMessage(QString::fromUtf16(refusal));
-    m_driver->setPin(std::move(pin));
+        return std::nullopt;
+    std::u16string text = box.text().toStdU16String();
+    if (const char16_t* why = refusal(text)) {
+        showPlainMessage(QString::fromUtf16(why));
+        return std::nullopt;
+    }
+    return text;
 }
 
 void TForm1::Button4Click() {

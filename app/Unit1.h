@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,10 @@ private:
     int selectedModuleRate() const;
     void centerOnScreen();
 
+    // The box's text when the link is open and every command set could take it;
+    // otherwise nothing, and why is said.
+    std::optional<std::u16string> sendableText(const QLineEdit& box,
+                                               const char16_t* (*refusal)(std::u16string_view));
     // The user changed the port's rate in its picker.
     void portRateChosen();
 

@@ -28,6 +28,8 @@ FIRMWARE = [
     ("okplus", ("--command-set", "okplus", *PACED), OKPLUS_FOUND, OKPLUS_SETTINGS),
     ("okplus verr", ("--command-set", "okplus", "--version-query", "verr", *PACED), OKPLUS_FOUND,
      OKPLUS_SETTINGS),
+    ("okplus clone wanting CR LF", ("--command-set", "okplus", "--line-end", "crlf", *PACED),
+     OKPLUS_FOUND, [command + "\r\n" for command in OKPLUS_SETTINGS]),
 ]
 
 
