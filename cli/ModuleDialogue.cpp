@@ -104,8 +104,7 @@ ExitStatus ModuleDialogue::run(const std::function<void(Conversation&)>& request
         const std::optional<Conversation::TimePoint> wake = conversation.pollTimeout();
         if (!wake)
             return status; // idle, every outcome said
-        const ModuleConversation::Received received =
-            m_module.awaitBytes(*wake);
+        const ModuleConversation::Received received = m_module.awaitBytes(*wake);
         if (received.interrupted) {
             m_report.error("interrupted");
             return ExitStatus::Interrupted;

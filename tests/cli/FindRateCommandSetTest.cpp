@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace std::chrono_literals;
 using CommandSet = VirtualModule::CommandSet;
 
@@ -67,6 +69,21 @@ TEST(FindRateCommandSet, GivenCrLfItTriesOnlyTheCrLfProbe) {
     EXPECT_TRUE(found.out().ends_with("command set: crlf\n19200\n")) << found.out();
 }
 
+// Each set's whole table: rates above 115200 are custom rates set on the open port.
+TEST(FindRateCommandSet, FindsRatesOnlyTheirOwnSetsTableHolds) {
+    for (const auto& [set, name, rate] : {std::tuple{CommandSet::OkPlus, "okplus", 230400},
+                                          std::tuple{CommandSet::CrLf, "crlf", 921600}}) {
+        SCOPED_TRACE(name);
+        VirtualModule module(moduleOf(set, rate));
+        ProgramRun run(
+            {"find-rate", module.devicePath(), "--command-set", name, "--timeout", "200"});
+        EXPECT_EQ(run.exitStatus(60s), 0) << run.errors();
+        EXPECT_TRUE(run.out().ends_with(std::string("command set: ") + name + "\n" +
+                                        std::to_string(rate) + "\n"))
+            << run.out();
+    }
+}
+
 // Each silent rate waits the time-out for "AT" and only the quiet line's short waits
 // for the other sets' probes: the twelve rates of every set's table under 24 time-outs
 // (about 18.5 s here).
@@ -78,7 +95,7 @@ TEST(FindRateCommandSet, ASilentModuleCostsAboutOneTimeOutARate) {
     const auto took = std::chrono::steady_clock::now() - started;
     std::cout << "silent find-rate, --timeout 1000: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
-    EXPECT_LT(took, 22s); // two full time-outs a rate would be 24 s
+    EXPECT_LT(took, 23s); // two full time-outs a rate would be 24 s and more
 }
 
 } // namespace

@@ -460,3 +460,22 @@ TEST(ConversationInfo, EachSetReportsWhatItCan) {
 }
 
 } // namespace
+
+namespace {
+
+// A driver that stops midway (Ctrl+C, a closed window) drops the conversation with a
+// request waiting for a reply several steps deep.
+TEST(ConversationEnds, MidwayWithARequestWaiting) {
+    auto conversation = std::make_unique<Conversation>(Conversation::Settings{});
+    conversation->findSet({});
+    conversation->setModuleRate(57600);
+    const auto now = Conversation::TimePoint{} + std::chrono::hours(1);
+    EXPECT_EQ(conversation->pollTransmit(now), u"AT");
+    conversation->handleReceived(u"OK", now + std::chrono::milliseconds(5));
+    conversation->handleTimeout(now + std::chrono::milliseconds(200));
+    EXPECT_EQ(conversation->pollTransmit(now + std::chrono::milliseconds(300)), std::nullopt);
+    EXPECT_FALSE(conversation->idle());
+    conversation.reset(); // ASan: nothing left behind, nothing freed twice
+}
+
+} // namespace
