@@ -6,6 +6,7 @@
 // HWND and OWNER in hex (0: none); AWARENESS "permonitorv2" or what else it is; the
 // place is the whole window's; the title in UTF-8.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,21 @@ BOOL CALLBACK printWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+BOOL CALLBACK printChildText(HWND child, LPARAM) {
+    wchar_t className[256] = {};
+    const int classLength = GetClassNameW(child, className, 256);
+    // WM_GETTEXT, which the system carries across processes, where GetWindowTextW
+    // reads another process's controls only for windows with a caption.
+    wchar_t text[4096] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 5000, &length))
+        length = 0;
+    std::printf("%s\t%s\n", utf8(className, classLength).c_str(),
+                utf8(text, static_cast<int>(length)).c_str());
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +80,14 @@ int main(int argc, char** argv) {
                     IsValidDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)
                         ? "valid"
                         : "invalid");
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--texts") == 0) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the HWND as window_list printed it
+        const HWND window = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 16));
+        if (!IsWindow(window))
+            return 1;
+        EnumChildWindows(window, printChildText, 0);
         return 0;
     }
     // Places in the screen's own pixels, whatever the DPI: an unaware program would

@@ -14,7 +14,8 @@ import time
 import unittest
 
 import winetest
-from winetest import Form, RemoteModule, WineDesktop, clipped_captions, wait_until
+from winetest import (Form, RemoteModule, WineDesktop, choose_last_port, clipped_captions,
+                      wait_until)
 from processes import ProcessSet
 
 PORT = "COM7"
@@ -49,11 +50,7 @@ class WindowsProgram(unittest.TestCase):
             self.form, desktop.pixels(geometry))), TIMEOUT, "every caption on the screen")
         self.assertEqual(clipped_captions(self.form, desktop.pixels(geometry)), [])
 
-        # The port picker lists the registry's ports in order and COM7 sorts last:
-        # open its list, go down to the last entry and take it.
-        desktop.click(window, self.form.centres["ComComboBox1"])
-        time.sleep(0.5)
-        desktop.keys(*["Down"] * 8, "Return")
+        choose_last_port(desktop, window, self.form)
         self.assertEqual(self.module.received(), b"", "choosing a port opens nothing")
 
         desktop.click(window, self.form.centres["Button1"])
@@ -83,9 +80,7 @@ class WindowsProgram(unittest.TestCase):
         desktop.click(window, self.form.centres["Button5"])
 
         def the_box():
-            boxes = [w for w in desktop.windows(options.window_list)
-                     if w["owner"] == main[0]["hwnd"]]
-            return boxes[0] if boxes else None
+            return desktop.owned_window(options.window_list, main[0]["hwnd"])
 
         box = wait_until(the_box, TIMEOUT, "a window owned by the main window")
         # #32770 is the system's dialog class, which MessageBoxW's boxes have; Qt's

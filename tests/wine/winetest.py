@@ -17,6 +17,7 @@ import re
 import socket
 import subprocess
 import sys
+import time
 import unittest
 from xml.etree import ElementTree
 
@@ -65,12 +66,14 @@ class Form:
 class RemoteModule:
     """A virtual module as a COM port, over module-remote's line protocol."""
 
-    def __init__(self, name):
+    def __init__(self, name, *firmware):
+        """firmware: quenlo-vmodule's options for the module played (its command set,
+        variant, guard time); none: the window's own set."""
         host, port = os.environ["QUENLO_MODULE_REMOTE"].rsplit(":", 1)
         self.name = name
         self.socket = socket.create_connection((host, int(port)), timeout=TIMEOUT)
         self.replies = self.socket.makefile("r")
-        self.request(f"module {name}")
+        self.request(" ".join(("module", name, *firmware)))
 
     def request(self, line):
         self.socket.sendall(f"{line}\n".encode())
@@ -83,10 +86,18 @@ class RemoteModule:
         hex_text = self.request(f"received {self.name}")
         return b"" if hex_text == "-" else bytes.fromhex(hex_text)
 
+    def stored_rate(self):
+        """The rate the module holds for its next power-up (the OK+ set), or runs at."""
+        return int(self.request(f"storedrate {self.name}"))
+
     def wait_host_open(self, is_open):
         self.request(f"waitopen {self.name} {1 if is_open else 0} {TIMEOUT * 1000}")
 
     def close(self):
+        # The socket's descriptor stays open while its file object does, and
+        # module-remote serves one connection at a time: a failed test, whose
+        # traceback holds this object, would keep the next test's modules waiting.
+        self.replies.close()
         self.socket.close()
 
 
@@ -184,6 +195,20 @@ class WineDesktop:
                          "geometry": dict(zip(("X", "Y", "WIDTH", "HEIGHT"), map(int, place)))})
         return rows
 
+    def owned_window(self, window_list, owner):
+        """The first visible window that owner (an HWND as window_list prints it)
+        owns, or None: the boxes the program shows over its window."""
+        owned = [w for w in self.windows(window_list) if w["owner"] == owner]
+        return owned[0] if owned else None
+
+
+def choose_last_port(desktop, window, form):
+    """Picks the port that sorts last in the port picker (COM7 among the registry's
+    ports): opens its list, goes down to the last entry and takes it."""
+    desktop.click(window, form.centres["ComComboBox1"])
+    time.sleep(0.5)
+    desktop.keys(*["Down"] * 8, "Return")
+
 
 def _bright_columns(pixels, box, threshold):
     """The x of every column inside box (left, top, width, height) that has a pixel
@@ -203,6 +228,16 @@ def _bright_columns(pixels, box, threshold):
 # text), group box titles #9fc2ff on a near-black face.
 BUTTON_TEXT_LUMINANCE = 200
 TITLE_TEXT_LUMINANCE = 150
+
+
+# The style's text on its faces: #e4ecfb.
+LABEL_TEXT_LUMINANCE = 200
+
+
+def text_seen(pixels, place):
+    """Whether the label at place (left, top, width, height) in the window's client
+    area shows any text."""
+    return bool(_bright_columns(pixels, place, LABEL_TEXT_LUMINANCE))
 
 
 def clipped_captions(form, pixels):

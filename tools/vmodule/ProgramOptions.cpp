@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -135,6 +136,25 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv) {
     requireSet(given.lineEnd, "--line-end", options.commandSet, Set::OkPlus, "okplus");
     requireSet(options.uartAtOnce, "--uart-at-once", options.commandSet, Set::CrLf, "crlf");
     return options;
+}
+
+VirtualModule::Options moduleOptions(const ProgramOptions& options) {
+    VirtualModule::Options module;
+    module.moduleBaudRate = options.baudRate;
+    module.commandSet = options.commandSet;
+    module.quotedPin = options.quotedPin;
+    module.queryForm = options.queryForm;
+    module.keepsRate = options.keepsRate;
+    module.okPlusVersionQuery = options.versionQuery;
+    module.okPlusCrLf = options.okPlusCrLf;
+    module.uartAtOnce = options.uartAtOnce;
+    module.guardTime = std::chrono::milliseconds(options.guardTimeMs);
+    module.quietGap = std::chrono::milliseconds(options.quietGapMs);
+    if (options.answerInPieces) {
+        module.replyPieceSize = 1;
+        module.replyPause = std::chrono::milliseconds(100);
+    }
+    return module;
 }
 
 const char* usageText() {

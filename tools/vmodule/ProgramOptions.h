@@ -34,6 +34,10 @@ struct UsageError : std::runtime_error {
 // chosen.
 ProgramOptions parseProgramOptions(int argc, const char* const* argv);
 
+// The module these options play: its rate, pace, command set and variant, and how it
+// answers. The link name and what is done with its events are the caller's.
+VirtualModule::Options moduleOptions(const ProgramOptions& options);
+
 const char* usageText();
 
 // "quenlo-vmodule <version>" and a line end.

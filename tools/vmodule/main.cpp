@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -25,27 +26,6 @@ void printLine(const std::string& line) {
     if (errno == EPIPE)
         ::kill(::getpid(), SIGPIPE);
     std::clearerr(stdout);
-}
-
-VirtualModule::Options moduleOptions(const ProgramOptions& options) {
-    VirtualModule::Options module;
-    module.linkName = options.linkName;
-    module.moduleBaudRate = options.baudRate;
-    module.commandSet = options.commandSet;
-    module.quotedPin = options.quotedPin;
-    module.queryForm = options.queryForm;
-    module.keepsRate = options.keepsRate;
-    module.okPlusVersionQuery = options.versionQuery;
-    module.okPlusCrLf = options.okPlusCrLf;
-    module.uartAtOnce = options.uartAtOnce;
-    module.guardTime = std::chrono::milliseconds(options.guardTimeMs);
-    module.quietGap = std::chrono::milliseconds(options.quietGapMs);
-    if (options.answerInPieces) {
-        module.replyPieceSize = 1;
-        module.replyPause = std::chrono::milliseconds(100);
-    }
-    module.onEvent = [](const VirtualModule::Event& event) { printLine(describe(event)); };
-    return module;
 }
 
 } // namespace
@@ -77,7 +57,10 @@ int main(int argc, char** argv) {
     }
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
-        VirtualModule module(moduleOptions(options));
+        VirtualModule::Options moduleSetup = moduleOptions(options);
+        moduleSetup.linkName = options.linkName;
+        moduleSetup.onEvent = [](const VirtualModule::Event& event) { printLine(describe(event)); };
+        VirtualModule module(std::move(moduleSetup));
         printLine(describeStart(module, options));
         if (options.stream) {
             module.startStream("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");

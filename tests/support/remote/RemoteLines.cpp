@@ -2,13 +2,59 @@
 #include "RemoteLines.h"
 
 #include "HexText.h"
+#include "ProgramOptions.h"
 
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 #include <unistd.h>
 
 using namespace std::chrono;
+
+namespace {
+
+// The words after a module's name: the remote's own, and quenlo-vmodule's options
+// for the rest, read by its own parser.
+VirtualModule::Options remoteModuleOptions(std::istringstream& in) {
+    bool record = false;
+    bool atLineRate = false;
+    std::size_t pieceSize = 0;
+    long long pause = 0;
+    std::vector<std::string> programArguments{"module"};
+    for (std::string word; in >> word;) {
+        if (word == "record") {
+            record = true;
+        } else if (word == "atlinerate") {
+            atLineRate = true;
+        } else if (word == "pieces") {
+            if (!(in >> pieceSize >> pause))
+                throw std::invalid_argument("pieces wants a size and a pause");
+        } else {
+            programArguments.push_back(word);
+        }
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : programArguments)
+        argv.push_back(argument.c_str());
+    const ProgramOptions program = parseProgramOptions(static_cast<int>(argv.size()), argv.data());
+    // The line's name is the caller's, and the stream has a request of its own.
+    if (program.linkName != ProgramOptions{}.linkName || program.stream || program.showHelp ||
+        program.showVersion)
+        throw std::invalid_argument("--name, --stream, --help and --version are not for a "
+                                    "remote module");
+    VirtualModule::Options options = moduleOptions(program);
+    if (record)
+        options.answerCommands = false;
+    options.streamAtLineRate = atLineRate;
+    if (pieceSize > 0) {
+        options.replyPieceSize = pieceSize;
+        options.replyPause = milliseconds(pause);
+    }
+    return options;
+}
+
+} // namespace
 
 VirtualModule& RemoteLines::Line::module() {
     auto* module = std::get_if<std::unique_ptr<VirtualModule>>(&end);
@@ -62,6 +108,10 @@ std::string RemoteLines::handleOrThrow(const std::string& request) {
         line.module().clearReceived();
     } else if (verb == "hostrate") {
         return "ok " + std::to_string(line.module().hostBaudRate());
+    } else if (verb == "storedrate") {
+        return "ok " + std::to_string(line.module().storedBaudRate());
+    } else if (verb == "powercycle") {
+        return "ok " + std::to_string(line.module().powerCycle());
     } else if (verb == "hangup") {
         line.module().hangUp();
     } else if (verb == "waitreceived" && in >> hex >> ms) {
@@ -86,19 +136,7 @@ void RemoteLines::make(const std::string& verb, const std::string& name, std::is
         device = pty->slavePath();
         line.end = std::move(pty);
     } else {
-        VirtualModule::Options options;
-        std::string word;
-        while (in >> word) {
-            if (word == "record") {
-                options.answerCommands = false;
-            } else if (word == "atlinerate") {
-                options.streamAtLineRate = true;
-            } else if (word == "pieces") {
-                long long pause = 0;
-                in >> options.replyPieceSize >> pause;
-                options.replyPause = milliseconds(pause);
-            }
-        }
+        VirtualModule::Options options = remoteModuleOptions(in);
         auto module = std::make_unique<VirtualModule>(std::move(options));
         device = module->devicePath();
         line.end = std::move(module);

@@ -15,12 +15,19 @@
 // module or a bare pseudo-terminal whose far end never reads, and the line protocol
 // that drives them (RemoteModule is its client):
 //
-//   module NAME [record] [pieces SIZE PAUSE_MS] [atlinerate]
-//                                                 a virtual module as NAME
+//   module NAME [record] [pieces SIZE PAUSE_MS] [atlinerate] [OPTION...]
+//                                                 a virtual module as NAME; the other
+//                                                 words are quenlo-vmodule's own options
+//                                                 for the module it plays
+//                                                 (--command-set, each set's variants,
+//                                                 --guard-time, --baud, --quiet-gap)
 //   silentpty NAME                                a line whose far end never reads
 //   drop NAME | hangup NAME | clear NAME | stopstream NAME
 //   send NAME HEX | stream NAME HEX | received NAME | hostrate NAME
 //   waitreceived NAME HEX MS | waitopen NAME 0|1 MS
+//   storedrate NAME | powercycle NAME             the rate it holds for its next
+//                                                 power-up; switched off and on, the
+//                                                 rate it then runs at
 //
 // Every request gets one line back: "ok [value]" or "error TEXT". Where a line is
 // seen by the program under test is the caller's: `attach` makes the device at
