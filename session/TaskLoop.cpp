@@ -25,8 +25,7 @@ TaskLoop::Outcome TaskLoop::runUntil(const std::function<bool()>& done,
         TComPort::Task task;
         {
             std::unique_lock lock(m_queue->mutex);
-            m_queue->posted.wait_until(lock, deadline,
-                                       [&] { return m_queue->stopped || !m_queue->tasks.empty(); });
+            waitForTask(lock, deadline);
             if (m_queue->stopped)
                 return Outcome::Stopped;
             if (m_queue->tasks.empty())
@@ -35,6 +34,25 @@ TaskLoop::Outcome TaskLoop::runUntil(const std::function<bool()>& done,
             m_queue->tasks.pop_front();
         }
         task();
+    }
+}
+
+void TaskLoop::waitForTask(std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
+    // A condition variable whose own clock is another one (the system clock, where the
+    // threads library has no wait by the steady clock) moves a deadline over to it by
+    // adding its distance from now, which overflows at the ends of the range: a
+    // deadline of Clock::time_point::min() ("at once") became a wait without end. So
+    // the wait is asked for as a distance, and never a longer one than kLongestWait.
+    constexpr std::chrono::hours kLongestWait{24};
+    for (;;) {
+        if (m_queue->stopped || !m_queue->tasks.empty())
+            return;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return;
+        const Clock::duration left =
+            deadline - now > kLongestWait ? Clock::duration(kLongestWait) : deadline - now;
+        m_queue->posted.wait_for(lock, left);
     }
 }
 

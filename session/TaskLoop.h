@@ -34,6 +34,10 @@ public:
     bool stopped() const;
 
 private:
+    // Returns with `lock` held once a task is queued, stop() was called or `deadline`
+    // passed, whichever comes first.
+    void waitForTask(std::unique_lock<std::mutex>& lock, Clock::time_point deadline);
+
     struct Queue {
         mutable std::mutex mutex;
         std::condition_variable posted;

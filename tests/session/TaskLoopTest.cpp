@@ -44,6 +44,25 @@ TEST(TaskLoop, TimesOutWhenNothingComesAndHandsATasksErrorToItsCaller) {
     EXPECT_EQ(loop.runUntil([&] { return ran; }, in(10s)), TaskLoop::Outcome::Done);
 }
 
+// The ends of the clock's range: min() is how a caller says "at once", max() "no end".
+TEST(TaskLoop, DeadlinesAtTheEndsOfTheClocksRangeWaitNotAtAllOrUntilATaskComes) {
+    TaskLoop loop;
+    const auto started = TaskLoop::Clock::now();
+    EXPECT_EQ(loop.runUntil([] { return false; }, TaskLoop::Clock::time_point::min()),
+              TaskLoop::Outcome::TimedOut);
+    EXPECT_LT(TaskLoop::Clock::now() - started, 30s);
+
+    bool ran = false;
+    const TComPort::Poster post = loop.poster();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(50ms);
+        post([&] { ran = true; });
+    });
+    EXPECT_EQ(loop.runUntil([&] { return ran; }, TaskLoop::Clock::time_point::max()),
+              TaskLoop::Outcome::Done);
+    poster.join();
+}
+
 TEST(TaskLoop, StopFromAnotherThreadEndsAWaitAtOnceAndEveryLaterOne) {
     TaskLoop loop;
     const auto started = TaskLoop::Clock::now();
