@@ -35,6 +35,7 @@ VirtualModule::Options remoteModuleOptions(std::istringstream& in) {
         }
     }
     std::vector<const char*> argv;
+    argv.reserve(programArguments.size());
     for (const std::string& argument : programArguments)
         argv.push_back(argument.c_str());
     const ProgramOptions program = parseProgramOptions(static_cast<int>(argv.size()), argv.data());
