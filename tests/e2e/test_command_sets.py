@@ -113,6 +113,26 @@ class CommandSets(ProgramTest):
                 dialog.wait_closed()
         self.assertEqual(self.module.commands(), ["AT", "AT+NAMEBTNAME", "AT+NAME?"])
 
+    def test_a_rate_taken_by_an_okplus_module_for_the_own_set_is_mended_and_said(self):
+        # Firmware that answers neither version query looks like the own set until its
+        # reply to the rate command shows otherwise: 7 is 1200 baud in its table.
+        self.start("--command-set", "okplus", "--version-query", "none", *PACED)
+        self.pick(self.form.ComboBox1, "57600")
+        self.click(self.form.Button1)
+        self.module.wait_commands(["AT"])
+        self.click(self.form.Button6)
+        dialog = self.program.wait_for_dialog(60)
+        self.assertEqual(dialog.texts, [
+            "This module speaks the OK+ command set, not this program's own command set. It "
+            "answered \"OK+Set:7\": it stored 1200 baud for its next power-up. It was set back "
+            "to 9600 baud, the line's rate, at once (\"AT+BAUD0\")."])
+        dialog.press("OK")
+        dialog.wait_closed()
+        self.assertEqual(self.module.commands(), ["AT", "AT+VERS?", "AT+VERR?", "AT+BAUD7",
+                                                  "AT+BAUD0"])
+        self.wait_memo_lines(["OK", "OK+Set:7", "OK+Set:0"])
+        self.wait_line(OKPLUS_FOUND)
+
     def test_a_silent_module_is_explained_on_the_line(self):
         self.start("--baud", "19200")  # the window stays at 9600
         self.click(self.form.Button1)
