@@ -133,6 +133,17 @@ class CommandSets(ProgramTest):
         self.wait_memo_lines(["OK", "OK+Set:7", "OK+Set:0"])
         self.wait_line(OKPLUS_FOUND)
 
+    def test_crlf_firmware_that_moves_to_its_new_rate_at_once_is_followed_there(self):
+        self.start("--command-set", "crlf", "--uart-at-once")
+        self.pick(self.form.ComboBox1, "19200")
+        self.click(self.form.Button1)
+        self.wait_line(CRLF_FOUND)
+        self.click(self.form.Button6)
+        self.wait_line("The module runs at 19200 baud now; so does the port.", 30)
+        self.assertEqual(self.form.combo_text(self.form.ComComboBox2), "19200")
+        self.program.assert_no_dialog()
+        self.assertIn("AT+UART=19200,0,0\r\n", self.module.commands())
+
     def test_a_silent_module_is_explained_on_the_line(self):
         self.start("--baud", "19200")  # the window stays at 9600
         self.click(self.form.Button1)
