@@ -109,12 +109,12 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     if (std::optional<std::u16string> name = sendableText(*ui->Edit1, &ModuleSession::nameRefusal))
-        m_driver->setName(std::move(*name));
+        m_driver->setName(*name);
 }
 
 void TForm1::Button3Click() {
     if (std::optional<std::u16string> pin = sendableText(*ui->Edit2, &ModuleSession::pinRefusal))
-        m_driver->setPin(std::move(*pin));
+        m_driver->setPin(*pin);
 }
 
 std::optional<std::u16string>

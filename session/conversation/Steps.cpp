@@ -4,7 +4,7 @@
 namespace Steps {
 
 Script<std::optional<std::u16string>> heard(ConversationState& state, std::u16string command) {
-    ConversationState::Reply reply = co_await state.ask(std::move(command));
+    ConversationState::Reply reply = co_await state.ask(command);
     if (!reply.answered) {
         state.say(Outcomes::Silence{{}, reply.commandLeft});
         co_return std::nullopt;
