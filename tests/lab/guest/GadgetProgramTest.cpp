@@ -55,7 +55,10 @@ TEST(HeldBeforeTheOpen, ABannerIsNotTakenForTheAnswer) {
     ProgramRun run({"probe", module->devicePath()});
     EXPECT_EQ(run.exitStatus(), 0) << run.out() << run.errors();
     EXPECT_EQ(run.out(), plainProbeSteps());
-    EXPECT_EQ(module->received(), "ATAT+VERS?") << "nothing of the banner goes back";
+    std::string probes;
+    for (const std::string& probe : probesOf(VirtualModule::CommandSet::Plain))
+        probes += probe;
+    EXPECT_EQ(module->received(), probes) << "nothing of the banner goes back";
 }
 
 // On a slow line a long command takes longer to leave than the reply's time-out: the
