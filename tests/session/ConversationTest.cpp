@@ -30,9 +30,9 @@ const std::map<u16string, u16string> kPlain{{u"AT", u"OK"},
                                             {u"AT+NAMEGarden", u"OKsetname"},
                                             {u"AT+PIN4321", u"OKsetPIN"},
                                             {u"AT+BAUD7", u"OK57600"},
-                                            {u"AT+VERSION", u"OKlinvorV1.8"}};
+                                            {u"AT+VERSION", u"OKmoduleV1.8"}};
 const std::map<u16string, u16string> kOkPlus{{u"AT", u"OK"},
-                                             {u"AT+VERS?", u"HMSoft V540"},
+                                             {u"AT+VERS?", u"okplus-fw V540"},
                                              {u"AT+NAMEGarden", u"OK+Set:Garden"},
                                              {u"AT+NAME?", u"OK+Get:Garden"},
                                              {u"AT+PASS654321", u"OK+Set:654321"},
@@ -334,11 +334,11 @@ TEST(ConversationSets, ARateReplyThatNamesAnotherRateIsUnexpected) {
 
 TEST(ConversationSets, AReadBackThatDiffersFails) {
     const ConversationSteps steps =
-        afterFinding(with(kCrLf, {{u"AT+NAME?\r\n", u"+NAME:HC-05\r\nOK\r\n"}}),
+        afterFinding(with(kCrLf, {{u"AT+NAME?\r\n", u"+NAME:Bench02\r\nOK\r\n"}}),
                      [](Conversation& c) { c.setName(u"Garden"); });
     const auto unexpected = steps.all<Outcomes::Unexpected>();
     ASSERT_EQ(unexpected.size(), 1u);
-    EXPECT_EQ(unexpected[0].held, u"HC-05");
+    EXPECT_EQ(unexpected[0].held, u"Bench02");
     EXPECT_EQ(unexpected[0].expected, u"Garden");
 }
 
@@ -474,7 +474,7 @@ TEST(ConversationInfo, EachSetReportsWhatItCan) {
     }
     const ConversationSteps okPlus = afterFinding(kOkPlus, [](Conversation& c) { c.readInfo(); });
     EXPECT_EQ(okPlus.all<Outcomes::InfoValue>()[2].number, 57600);
-    EXPECT_EQ(okPlus.all<Outcomes::InfoValue>()[4].text, u"HMSoft V540");
+    EXPECT_EQ(okPlus.all<Outcomes::InfoValue>()[4].text, u"okplus-fw V540");
 }
 
 } // namespace
